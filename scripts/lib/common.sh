@@ -1,0 +1,40 @@
+# Shared by scripts/run and scripts/test: Debian packages, configure and build.
+
+VELTRANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+VELTRANE_BUILD=${VELTRANE_BUILD:-$VELTRANE_ROOT/build}
+
+# Everything the build, the app and the tests need, all from Debian 12.
+VELTRANE_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-websockets-dev qt6-httpserver-dev
+    qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
+    qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
+    qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
+    qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
+    fonts-inter chromium
+    dbus gnome-keyring
+    libbenchmark-dev
+)
+
+ensure_packages() {
+    local missing=()
+    local pkg
+    for pkg in "${VELTRANE_PACKAGES[@]}"; do
+        if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$pkg")
+        fi
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing missing packages: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+    cmake -S "$VELTRANE_ROOT" -B "$VELTRANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$VELTRANE_BUILD" "$@"
+}

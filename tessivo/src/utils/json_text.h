@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <nlohmann/json.hpp>
+
+namespace tessivo {
+
+using Json = nlohmann::ordered_json;
+
+// The engine's text is UTF-16 QString; JSON and the network speak UTF-8.
+inline std::string toUtf8(const QString& text) { return text.toStdString(); }
+inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// Compact JSON text that keeps insertion order. Invalid UTF-8 inside strings is replaced
+// rather than thrown on, so a stray byte from a page cannot abort a result.
+QString compactJson(const Json& value);
+
+// The plain text form of a JSON value: texts without quotes, lists as [a, b], maps as {k: v}.
+QString plainText(const Json& value);
+
+// "[a, b, c]", the way the engine writes a list of names in log lines.
+QString bracketList(const QStringList& items);
+
+} // namespace tessivo

@@ -1,0 +1,2 @@
+#pragma once
+// (being written: see the API below; lands shortly)
