@@ -1,0 +1,40 @@
+#pragma once
+
+#include "utils/json_text.h"
+
+#include <QCoroTask>
+#include <QNetworkAccessManager>
+#include <QString>
+#include <QUrl>
+#include <chrono>
+
+class QNetworkReply;
+
+namespace tessivo::gemini {
+
+// One request pipeline for the Gemini REST API: build the request, send it under a time
+// limit, check the status, parse the body, and turn an error body into GeminiServerException.
+// The API key travels only in the x-goog-api-key header.
+class GeminiRestClient {
+public:
+    // Raises std::invalid_argument for a base URL that is not https (plain http is accepted
+    // for loopback hosts only, so the key never crosses a network in clear).
+    GeminiRestClient(const QString& baseUrl, QString apiKey);
+
+    const QUrl& baseUrl() const { return _baseUrl; }
+
+    // POST {base}/{method} with a JSON body; completes with the JSON reply. Raises
+    // GeminiServerException for a non-2xx answer, GeminiTimeoutError when the limit passes
+    // (the request is aborted first), GeminiTransportError when no usable answer came.
+    QCoro::Task<Json> post(QString method, Json body, std::chrono::milliseconds timeout);
+
+private:
+    QNetworkRequest buildRequest(const QString& method) const;
+    static Json parseReply(QNetworkReply& reply);
+
+    QUrl _baseUrl;
+    QString _apiKey;
+    QNetworkAccessManager _manager;
+};
+
+} // namespace tessivo::gemini

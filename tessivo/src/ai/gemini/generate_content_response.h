@@ -1,0 +1,45 @@
+#pragma once
+
+#include "utils/json_text.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace tessivo::gemini {
+
+struct UsageMetadata {
+    qint64 promptTokenCount = 0;
+    qint64 candidatesTokenCount = 0;
+    qint64 totalTokenCount = 0;
+};
+
+// The reply of generateContent. Finish and block reasons stay texts: values the API adds
+// later are not errors.
+class GenerateContentResponse {
+public:
+    struct Candidate {
+        std::optional<QString> finishReason;
+        QStringList texts; // the text parts of its content, in order
+    };
+
+    // Raises GeminiTransportError when the reply is not a JSON object.
+    static GenerateContentResponse fromJson(const Json& json);
+
+    // The first candidate's text parts joined, or nothing when there is no candidate or it
+    // holds no text. A blocked prompt or a candidate stopped for safety or recitation raises
+    // GeminiException, as the official SDKs do.
+    std::optional<QString> text() const;
+
+    const QList<Candidate>& candidates() const { return _candidates; }
+    const std::optional<UsageMetadata>& usageMetadata() const { return _usage; }
+
+private:
+    QList<Candidate> _candidates;
+    std::optional<QString> _blockReason;
+    std::optional<QString> _blockReasonMessage;
+    std::optional<UsageMetadata> _usage;
+};
+
+} // namespace tessivo::gemini

@@ -1,0 +1,382 @@
+#include "ai/gemini_client.h"
+
+#include "ai/prompt_builder.h"
+#include "core/ai_provider.h"
+
+#include <stdexcept>
+
+namespace tessivo {
+
+namespace {
+
+using namespace std::chrono;
+
+const ScopedLogger& logger() {
+    static const ScopedLogger instance(QStringLiteral("GeminiClient"));
+    return instance;
+}
+
+const QString& preamble() {
+    static const QString text = QStringLiteral(
+        "You are a professional web scraping assistant. Extract structured data from the HTML "
+        "and return ONLY valid JSON.\n"
+        "\n"
+        "Instructions:\n"
+        "1. Only output the JSON object (no markdown, no prose).\n"
+        "2. Use the response schema provided out-of-band (DO NOT restate it in text).\n"
+        "3. Extract ALL fields defined in the schema - return the complete structure.\n"
+        "4. Use real values from the HTML; never hallucinate.\n"
+        "5. If a value is absent: output null (unquoted). Never use the string \"null\", \"N/A\" "
+        "or placeholders.\n"
+        "6. For arrays: list real items; if none, use []. Never include [\"null\"].\n"
+        "7. Preserve data types (string/number/boolean/array) exactly.\n"
+        "8. For object fields: extract structured content as a JSON string or formatted text.\n"
+        "9. Dates: prefer ISO 8601 if present; partial dates allowed if that's all that's "
+        "available.\n"
+        "10. Do not invent URLs, emails or prices; use null if missing.\n"
+        "11. Trim surrounding whitespace.\n"
+        "12. Include ALL schema fields in the response, even if some are null.\n");
+    return text;
+}
+
+QStringList keysOf(const Json& object) {
+    QStringList keys;
+    for (const auto& item : object.items())
+        keys << fromUtf8(item.key());
+    return keys;
+}
+
+std::optional<QString> instructionsOf(const Json& options) {
+    if (!options.is_object() || !options.contains("instructions") ||
+        options["instructions"].is_null())
+        return std::nullopt;
+    const Json& value = options["instructions"];
+    if (!value.is_string())
+        throw std::invalid_argument("the \"instructions\" option must be a text");
+    return fromUtf8(value.get<std::string>());
+}
+
+void logPreview(const QString& content) {
+    logger().info(QStringLiteral("=== HTML PREVIEW (≤1000 chars) ==="));
+    logger().info(content.size() <= GeminiClient::previewLength
+                      ? content
+                      : content.left(GeminiClient::previewLength) + QStringLiteral("..."));
+    logger().info(QStringLiteral("=== END HTML PREVIEW ==="));
+}
+
+void logUsage(const gemini::GenerateContentResponse& reply) {
+    if (const auto& usage = reply.usageMetadata())
+        logger().info(QStringLiteral("Token usage: prompt %1, response %2, total %3")
+                          .arg(usage->promptTokenCount)
+                          .arg(usage->candidatesTokenCount)
+                          .arg(usage->totalTokenCount));
+}
+
+// A JSON value decoded from text, or the decoder's complaint.
+std::optional<Json> decodeObject(const QString& text, QString& failure) {
+    try {
+        Json value = Json::parse(toUtf8(text));
+        if (value.is_object())
+            return value;
+        failure = QStringLiteral("the decoded value is a JSON %1, not an object")
+                      .arg(QString::fromLatin1(value.type_name()));
+    } catch (const Json::parse_error& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+Json cleanValue(const Json& value) {
+    if (value.is_string()) {
+        const QString text = fromUtf8(value.get<std::string>());
+        return text.trimmed().toLower() == QStringLiteral("null") ? Json() : value;
+    }
+    if (value.is_array()) {
+        Json list = Json::array();
+        for (const auto& item : value) {
+            Json cleaned = cleanValue(item);
+            if (!cleaned.is_null())
+                list.push_back(std::move(cleaned));
+        }
+        return list;
+    }
+    if (value.is_object()) {
+        Json map = Json::object();
+        for (const auto& [key, item] : value.items())
+            map[key] = cleanValue(item);
+        return map;
+    }
+    return value;
+}
+
+} // namespace
+
+GeminiClient::GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings)
+    : AIClientBase(std::move(apiKey), settings.timeout)
+    , _modelName(modelId(AIModel::gemini25FlashLite))
+    , _cache(cache)
+    , _baseUrl(settings.baseUrl.value_or(gemini::GenerativeModel::defaultBaseUrl())) {}
+
+void GeminiClient::_initializeModel() {
+    Q_ASSERT(!_model);
+    try {
+        _model = std::make_unique<gemini::GenerativeModel>(_modelName, apiKey(), safetySettings(),
+                                                           _baseUrl);
+    } catch (const std::exception& error) {
+        throw AIClientException(QStringLiteral("Failed to initialize Gemini model: ") +
+                                    errorText(error),
+                                providerName());
+    }
+}
+
+gemini::GenerativeModel& GeminiClient::_modelHandle() const {
+    Q_ASSERT(_model);
+    return *_model;
+}
+
+QList<gemini::SafetySetting> GeminiClient::safetySettings() {
+    const QString blockNone = QStringLiteral("BLOCK_NONE");
+    return {{QStringLiteral("HARM_CATEGORY_HARASSMENT"), blockNone},
+            {QStringLiteral("HARM_CATEGORY_HATE_SPEECH"), blockNone},
+            {QStringLiteral("HARM_CATEGORY_SEXUALLY_EXPLICIT"), blockNone},
+            {QStringLiteral("HARM_CATEGORY_DANGEROUS_CONTENT"), blockNone}};
+}
+
+gemini::Schema GeminiClient::_buildGeminiSchema(const FieldSchema& schema) {
+    QList<gemini::Schema::Property> properties;
+    QStringList required;
+    for (const auto& [field, type] : schema) {
+        const QString name = field.trimmed();
+        required << name;
+        properties.append({name, _schemaFromType(type.trimmed().toLower())});
+    }
+    logger().debug([&] {
+        QStringList names;
+        for (const auto& property : properties)
+            names << property.first;
+        return QStringLiteral("Schema properties: ") + bracketList(names);
+    });
+    logger().debug([&] { return QStringLiteral("Required fields: ") + bracketList(required); });
+    return gemini::Schema::object(std::move(properties), std::move(required));
+}
+
+gemini::Schema GeminiClient::_schemaFromType(const QString& typeName) {
+    using gemini::Schema;
+    if (typeName == u"number")
+        return Schema::number();
+    if (typeName == u"integer")
+        return Schema::integer();
+    if (typeName == u"boolean")
+        return Schema::boolean();
+    if (typeName == u"array")
+        return Schema::array(Schema::string());
+    if (typeName == u"object")
+        return Schema::string(
+            QStringLiteral("Complex object data as JSON string or structured text"));
+    if (typeName == u"date")
+        return Schema::string(QStringLiteral("Date in ISO 8601 format"));
+    if (typeName == u"url")
+        return Schema::string(QStringLiteral("Valid URL"));
+    if (typeName == u"email")
+        return Schema::string(QStringLiteral("Valid email address"));
+    return Schema::string(); // "string" and "text"
+}
+
+gemini::GenerationConfig GeminiClient::generationConfig(const FieldSchema& schema) {
+    return {1000, 0.1, QStringLiteral("application/json"), _buildGeminiSchema(schema)};
+}
+
+QString GeminiClient::_buildPromptForResponseSchema(const QString& content,
+                                                    const std::optional<QString>& instructions) {
+    QString prompt = preamble();
+    if (instructions)
+        prompt +=
+            QStringLiteral("\nAdditional Instructions (follow but do NOT restate schema):\n") +
+            *instructions + u'\n';
+    prompt += QStringLiteral("\nHTML CONTENT START\n") + _truncateContent(content) +
+              QStringLiteral("\nHTML CONTENT END\n\n"
+                             "Return ONLY the complete JSON object with all schema fields now.\n");
+    return prompt;
+}
+
+QString GeminiClient::_truncateContent(const QString& content) {
+    if (content.size() <= maxContentLength)
+        return content;
+    QString kept = content.left(maxContentLength);
+    // One past the last tag end or sentence end; -1 + 1 gives 0 when neither occurs.
+    const qsizetype cut = std::max(kept.lastIndexOf(u'>'), kept.lastIndexOf(u'.')) + 1;
+    if (cut > minTruncatedLength)
+        kept.truncate(cut);
+    return kept + QStringLiteral("\n\n[Content truncated...]");
+}
+
+QCoro::Task<Json> GeminiClient::extractData(QString content, Json options, FieldSchema schema) {
+    logger().info(QStringLiteral("Starting data extraction with Gemini"));
+    logger().debug([&] { return QStringLiteral("Schema: ") + plainText(schema.toJson()); });
+    logger().debug([&] { return QStringLiteral("HTML length: %1").arg(content.size()); });
+
+    if (auto cached = _cache.get(content, options, providerName(), schema)) {
+        logger().info(QStringLiteral("Cache hit – returning cached data"));
+        co_return cached->data();
+    }
+    try {
+        co_return co_await extractUncached(std::move(content), std::move(options),
+                                           std::move(schema));
+    } catch (const AIClientException&) {
+        throw;
+    } catch (const std::exception& error) {
+        const QString text = errorText(error);
+        logger().error(QStringLiteral("Gemini extraction failed"), text);
+        throw AIClientException(QStringLiteral("Failed to extract data using Gemini: ") + text,
+                                providerName());
+    }
+}
+
+QCoro::Task<Json> GeminiClient::extractUncached(QString content, Json options, FieldSchema schema) {
+    PromptBuilder::validateSchema(schema);
+    const std::optional<QString> instructions = instructionsOf(options);
+    const QString prompt = _buildPromptForResponseSchema(content, instructions);
+    logger().info(QStringLiteral("Prompt length: %1").arg(prompt.size()));
+    logPreview(content);
+
+    const gemini::GenerateContentResponse reply = co_await _generateContent(prompt, schema);
+
+    const QString rawResponse = reply.text().value_or(QString());
+    logger().info(QStringLiteral("Received response from Gemini API"));
+    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
+    logger().info(rawResponse);
+    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+
+    Json result = _normalizeParsedData(_parseResponse(reply), schema);
+    logger().info(QStringLiteral("Parsed & normalized Gemini response"));
+    logger().debug([&] { return QStringLiteral("Final keys: ") + bracketList(keysOf(result)); });
+
+    co_await _cache.store(content, options, result, providerName(), rawResponse, schema);
+    co_return result;
+}
+
+QCoro::Task<gemini::GenerateContentResponse> GeminiClient::_generateContent(QString prompt,
+                                                                            FieldSchema schema) {
+    const gemini::GenerationConfig config = generationConfig(schema);
+    logger().info(QStringLiteral("Schema fields: ") + bracketList(schema.names()));
+    logger().debug([&] {
+        return QStringLiteral("Using response schema: ") +
+               compactJson(config.responseSchema->toJson());
+    });
+    QList<gemini::Content> contents{gemini::Content::user(std::move(prompt))};
+    try {
+        auto reply =
+            co_await _modelHandle().generateContent(std::move(contents), config, timeout());
+        logUsage(reply);
+        co_return reply;
+    } catch (const gemini::GeminiTimeoutError&) {
+        throw AIClientException(QStringLiteral("Request timed out after %1 seconds")
+                                    .arg(duration_cast<seconds>(timeout()).count()),
+                                providerName());
+    } catch (const gemini::GeminiException& error) {
+        throw _handleGeminiException(error);
+    } catch (const std::exception& error) {
+        throw AIClientException(QStringLiteral("Unexpected error during Gemini generation: ") +
+                                    errorText(error),
+                                providerName());
+    }
+}
+
+Json GeminiClient::_parseResponse(const gemini::GenerateContentResponse& reply) {
+    try {
+        const std::optional<QString> replyText = reply.text();
+        if (!replyText || replyText->trimmed().isEmpty()) {
+            logger().error(QStringLiteral("Empty response from Gemini API"));
+            throw AIClientException(QStringLiteral("Empty response from Gemini API"),
+                                    providerName());
+        }
+        const QString text = replyText->trimmed();
+        logger().debug(
+            [&] { return QStringLiteral("Response text length: %1 characters").arg(text.size()); });
+
+        QString firstFailure;
+        if (auto object = decodeObject(text, firstFailure)) {
+            logger().debug([] { return QStringLiteral("Successfully parsed response as JSON"); });
+            return std::move(*object);
+        }
+        logger().warning(
+            QStringLiteral(
+                "Direct JSON parsing failed, attempting to extract JSON from response: ") +
+            firstFailure);
+        logger().info(QStringLiteral("=== PROBLEMATIC RESPONSE TEXT START ==="));
+        logger().info(text);
+        logger().info(QStringLiteral("=== PROBLEMATIC RESPONSE TEXT END ==="));
+
+        // The same span as the greedy \{.*\} across line breaks: first "{" to the last "}".
+        const qsizetype open = text.indexOf(u'{');
+        const qsizetype close = text.lastIndexOf(u'}');
+        if (open >= 0 && close > open) {
+            const QString extracted = text.mid(open, close - open + 1);
+            logger().info(QStringLiteral("=== EXTRACTED JSON START ==="));
+            logger().info(extracted);
+            logger().info(QStringLiteral("=== EXTRACTED JSON END ==="));
+            QString failure;
+            if (auto object = decodeObject(extracted, failure)) {
+                logger().debug(
+                    [] { return QStringLiteral("Successfully extracted JSON from response"); });
+                return std::move(*object);
+            }
+            logger().error(QStringLiteral("Failed to parse extracted JSON: ") + failure);
+            logger().error(QStringLiteral("Extracted JSON that failed to parse: ") + extracted);
+        }
+        logger().error(QStringLiteral("No valid JSON found in response"));
+        throw ParsingException(
+            QStringLiteral("Failed to parse Gemini response as JSON: ") + firstFailure, text);
+    } catch (const AIClientException&) {
+        throw;
+    } catch (const ParsingException&) {
+        throw;
+    } catch (const std::exception& error) {
+        const QString text = errorText(error);
+        logger().error(QStringLiteral("Unexpected response structure from Gemini"), text);
+        throw AIClientException(
+            QStringLiteral("Unexpected response structure from Gemini: ") + text, providerName());
+    }
+}
+
+Json GeminiClient::_normalizeParsedData(const Json& parsed, const FieldSchema& schema) {
+    Json result = Json::object();
+    for (const auto& [key, value] : parsed.items())
+        result[key] = cleanValue(value);
+    for (const auto& name : schema.names()) {
+        if (!result.contains(toUtf8(name)))
+            result[toUtf8(name)] = nullptr;
+    }
+    if (Logger::isEnabled(LogLevel::debug)) {
+        QStringList nullKeys;
+        for (const auto& [key, value] : result.items()) {
+            if (value.is_null())
+                nullKeys << fromUtf8(key);
+        }
+        if (!nullKeys.isEmpty())
+            logger().debug([&] {
+                return QStringLiteral("Fields resolved to null: ") + bracketList(nullKeys);
+            });
+    }
+    return result;
+}
+
+AIClientException GeminiClient::_handleGeminiException(const gemini::GeminiException& error) {
+    const QString& message = error.message();
+    const QString lower = message.toLower();
+    const auto mentions = [&](const char* word) { return lower.contains(QLatin1String(word)); };
+    const auto make = [&](const char* prefix, std::optional<int> status) {
+        return AIClientException(QLatin1String(prefix) + message, providerName(), status);
+    };
+    if (mentions("api key"))
+        return make("Invalid API key: ", 401);
+    if (mentions("quota") || mentions("rate limit"))
+        return make("Quota exceeded: ", 429);
+    if (mentions("blocked") || mentions("safety"))
+        return make("Content blocked by safety filters: ", 400);
+    if (mentions("location") || mentions("region"))
+        return make("Unsupported user location: ", 403);
+    return make("Gemini API error: ", std::nullopt);
+}
+
+} // namespace tessivo

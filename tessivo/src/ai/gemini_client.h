@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ai/ai_client_base.h"
+#include "ai/gemini/gemini_exceptions.h"
+#include "ai/gemini/generate_content_response.h"
+#include "ai/gemini/generative_model.h"
+#include "ai/gemini/schema.h"
+#include "core/exceptions.h"
+#include "utils/response_cache.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace tessivo {
+
+// What tests and tools may change; production always runs with the defaults.
+struct GeminiSettings {
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    // Unset: TESSIVO_GEMINI_BASE_URL when set, else the public API.
+    std::optional<QString> baseUrl;
+};
+
+class GeminiClient : public AIClientBase {
+public:
+    static QString providerName() { return QStringLiteral("Gemini"); }
+    static constexpr qsizetype maxContentLength = 100000;
+    static constexpr qsizetype minTruncatedLength = 80000;
+    static constexpr qsizetype previewLength = 1000;
+
+    // Use AIClientFactory::create, which also opens the model handle.
+    GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {});
+
+    const QString& modelName() const { return _modelName; }
+    ResponseCache& cache() const { return _cache; }
+
+    QCoro::Task<Json> extractData(QString content, Json options, FieldSchema schema) override;
+
+    // The steps below are the client's internals, public so that tests can pin each one.
+
+    // Opens the model handle; call exactly once. Raises AIClientException when that fails.
+    void _initializeModel();
+    gemini::GenerativeModel& _modelHandle() const;
+
+    static QList<gemini::SafetySetting> safetySettings();
+    static gemini::Schema _buildGeminiSchema(const FieldSchema& schema);
+    static gemini::Schema _schemaFromType(const QString& typeName);
+    static gemini::GenerationConfig generationConfig(const FieldSchema& schema);
+
+    static QString _buildPromptForResponseSchema(const QString& content,
+                                                 const std::optional<QString>& instructions);
+    static QString _truncateContent(const QString& content);
+    QCoro::Task<gemini::GenerateContentResponse> _generateContent(QString prompt,
+                                                                  FieldSchema schema);
+    static Json _parseResponse(const gemini::GenerateContentResponse& reply);
+    static Json _normalizeParsedData(const Json& parsed, const FieldSchema& schema);
+    static AIClientException _handleGeminiException(const gemini::GeminiException& error);
+
+private:
+    QCoro::Task<Json> extractUncached(QString content, Json options, FieldSchema schema);
+
+    const QString _modelName;
+    ResponseCache& _cache;
+    const QString _baseUrl;
+    std::unique_ptr<gemini::GenerativeModel> _model;
+};
+
+} // namespace tessivo

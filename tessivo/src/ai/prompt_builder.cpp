@@ -1,0 +1,29 @@
+#include "ai/prompt_builder.h"
+
+#include "core/exceptions.h"
+
+namespace tessivo {
+
+const QStringList& PromptBuilder::validTypes() {
+    static const QStringList types{QStringLiteral("string"),  QStringLiteral("number"),
+                                   QStringLiteral("integer"), QStringLiteral("boolean"),
+                                   QStringLiteral("array"),   QStringLiteral("object"),
+                                   QStringLiteral("date"),    QStringLiteral("url"),
+                                   QStringLiteral("email"),   QStringLiteral("text")};
+    return types;
+}
+
+void PromptBuilder::validateSchema(const FieldSchema& schema) {
+    if (schema.isEmpty())
+        throw ArgumentError(QStringLiteral("Schema cannot be empty"));
+    for (const auto& [name, type] : schema) {
+        if (name.isEmpty())
+            throw ArgumentError(QStringLiteral("Schema field names cannot be empty"));
+        if (!validTypes().contains(type.toLower()))
+            throw ArgumentError(
+                QStringLiteral("Invalid schema type \"%1\" for field \"%2\". Valid types: %3")
+                    .arg(type, name, validTypes().join(QStringLiteral(", "))));
+    }
+}
+
+} // namespace tessivo

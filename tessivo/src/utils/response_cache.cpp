@@ -1,0 +1,106 @@
+#include "utils/response_cache.h"
+
+#include <QCryptographicHash>
+#include <algorithm>
+#include <vector>
+
+namespace tessivo {
+
+namespace {
+
+const ScopedLogger& logger() {
+    static const ScopedLogger instance(QStringLiteral("ResponseCache"));
+    return instance;
+}
+
+QString shortKey(const QString& key) {
+    return key.left(16) + QStringLiteral("...");
+}
+
+} // namespace
+
+Json CacheEntry::toJson() const {
+    return {{"data", _data},
+            {"timestamp", toUtf8(toIsoString(_timestamp))},
+            {"rawResponse", toUtf8(_rawResponse)},
+            {"inputHash", toUtf8(_inputHash)}};
+}
+
+ResponseCache::ResponseCache(std::chrono::seconds ttl, int maxSize, Clock clock)
+    : _ttl(ttl)
+    , _maxSize(maxSize)
+    , _clock(std::move(clock)) {}
+
+QCoro::Task<> ResponseCache::initialize() {
+    co_return;
+}
+
+QString ResponseCache::_generateKey(const QString& content, const Json& options,
+                                    const QString& provider, const FieldSchema& schema) {
+    const Json request = {{"htmlContent", toUtf8(content)},
+                          {"schema", schema.toJson()},
+                          {"provider", toUtf8(provider)},
+                          {"options", options}};
+    const QByteArray digest =
+        QCryptographicHash::hash(compactJson(request).toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex());
+}
+
+std::optional<CacheEntry> ResponseCache::get(const QString& content, const Json& options,
+                                             const QString& provider, const FieldSchema& schema) {
+    const QString key = _generateKey(content, options, provider, schema);
+    const auto it = _entries.constFind(key);
+    if (it == _entries.constEnd()) {
+        logger().debug([&] { return QStringLiteral("Cache miss for key: ") + shortKey(key); });
+        return std::nullopt;
+    }
+    if (!it->entry.isValid(_ttl, _clock())) {
+        logger().debug(
+            [&] { return QStringLiteral("Cache entry expired for key: ") + shortKey(key); });
+        _entries.erase(it);
+        return std::nullopt;
+    }
+    logger().debug([&] { return QStringLiteral("Cache hit for key: ") + shortKey(key); });
+    return it->entry;
+}
+
+QCoro::Task<> ResponseCache::store(QString content, Json options, Json data, QString provider,
+                                   QString rawResponse, FieldSchema schema) {
+    const QString key = _generateKey(content, options, provider, schema);
+    _entries.insert(key, Slot{CacheEntry(std::move(data), _clock(), std::move(rawResponse), key),
+                              _nextOrder++});
+    logger().debug([&] { return QStringLiteral("Stored cache entry for key: ") + shortKey(key); });
+    co_await _cleanup();
+}
+
+QCoro::Task<> ResponseCache::_cleanup() {
+    removeExpired(_clock());
+    enforceSizeLimit();
+    co_return;
+}
+
+void ResponseCache::removeExpired(Timestamp now) {
+    const auto removed =
+        _entries.removeIf([&](const auto& item) { return !item.value().entry.isValid(_ttl, now); });
+    if (removed > 0)
+        logger().debug(
+            [&] { return QStringLiteral("Removed %1 expired cache entries").arg(removed); });
+}
+
+void ResponseCache::enforceSizeLimit() {
+    const qsizetype excess = _entries.size() - _maxSize;
+    if (excess <= 0)
+        return;
+    std::vector<std::pair<std::pair<Timestamp, quint64>, QString>> byAge;
+    byAge.reserve(static_cast<size_t>(_entries.size()));
+    for (auto it = _entries.cbegin(); it != _entries.cend(); ++it)
+        byAge.push_back({{it->entry.timestamp(), it->order}, it.key()});
+    std::partial_sort(byAge.begin(), byAge.begin() + excess, byAge.end());
+    for (qsizetype i = 0; i < excess; ++i)
+        _entries.remove(byAge[static_cast<size_t>(i)].second);
+    logger().debug([&] {
+        return QStringLiteral("Removed %1 old cache entries to enforce size limit").arg(excess);
+    });
+}
+
+} // namespace tessivo
