@@ -1,0 +1,294 @@
+#include "core/tessivo.h"
+
+#include "ai/ai_client_factory.h"
+#include "core/page_report.h"
+#include "utils/logger.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace tessivo {
+
+namespace {
+
+using namespace std::chrono;
+
+const ScopedLogger& log() {
+    static const ScopedLogger logger = Logger::scoped(QStringLiteral("Tessivo"));
+    return logger;
+}
+
+microseconds elapsed(const QElapsedTimer& stopwatch) {
+    return duration_cast<microseconds>(nanoseconds(stopwatch.nsecsElapsed()));
+}
+
+QString millisText(const QElapsedTimer& stopwatch) {
+    return QString::number(stopwatch.elapsed());
+}
+
+// The attempt's exception: a ScrapingException as it is, anything else wrapped in one.
+std::exception_ptr asScrapingFailure(std::exception_ptr failure, const QString& url) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ScrapingException&) {
+        return failure;
+    } catch (...) {
+        return std::make_exception_ptr(
+            ScrapingException(QStringLiteral("Scraping failed: ") + errorText(failure), url));
+    }
+}
+
+bool isArgumentError(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ArgumentError&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+Tessivo::Tessivo(const QString& apiKey, TessivoOptions options)
+    : _apiKey(apiKey)
+    , _options(std::move(options))
+    , _responseCache(seconds(3600), 1000) {
+    if (apiKey.trimmed().isEmpty())
+        throw ArgumentError(QStringLiteral("API key cannot be empty"));
+}
+
+Tessivo::~Tessivo() = default;
+
+QCoro::Task<void> Tessivo::ensureInitialized() {
+    if (_isInitialized)
+        co_return;
+    co_await _initializeComponents();
+    _isInitialized = true;
+}
+
+QCoro::Task<void> Tessivo::_initializeComponents() {
+    co_await _responseCache.initialize();
+    log().info(QStringLiteral("Response cache initialized"));
+
+    _aiClient.set(AIClientFactory::create(_apiKey, _responseCache, _options.gemini));
+    log().info(QStringLiteral("AI client initialized for provider: ") +
+               toString(AIProvider::gemini));
+
+    _webScraper.set(std::make_unique<WebScraper>(_options.timeout, WebScraper::defaultUserAgent(),
+                                                 WebScraper::HeaderList{}, true));
+    _jsScraper.set(std::make_unique<JavaScriptScraper>(
+        _options.timeout, true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(),
+        _options.renderSettleWait, _options.browserExecutable));
+    _schemaValidator.set(std::make_unique<SchemaValidator>());
+    _urlValidator.set(std::make_unique<URLValidator>());
+    _batchProcessor.set(std::make_unique<BatchProcessor>());
+    log().info(QStringLiteral("Tessivo initialization complete"));
+}
+
+QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema schema,
+                                                    std::optional<QString> instructions,
+                                                    std::optional<bool> useJavaScript) {
+    co_await ensureInitialized();
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    log().info(QStringLiteral("Starting extraction for URL: ") + url);
+
+    std::exception_ptr failure;
+    try {
+        _urlValidator->validate(url);
+        _schemaValidator->validate(schema);
+
+        const bool withJavaScript = useJavaScript.value_or(false);
+        log().debug([&] {
+            return QStringLiteral("Using JavaScript scraping: ") +
+                   (withJavaScript ? QStringLiteral("true") : QStringLiteral("false"));
+        });
+
+        QString text;
+        for (int attempt = 1;; ++attempt) {
+            log().debug([&] {
+                return QStringLiteral("Scraping attempt %1/%2").arg(attempt).arg(attempts);
+            });
+            std::exception_ptr attemptFailure;
+            try {
+                text = co_await _scrapeContent(url, withJavaScript, attempt > 1);
+                break;
+            } catch (...) {
+                attemptFailure = std::current_exception();
+            }
+            log().warning(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
+                          errorText(attemptFailure));
+            if (attempt == attempts)
+                std::rethrow_exception(asScrapingFailure(attemptFailure, url));
+            const milliseconds wait(1000 << (attempt - 1));
+            log().debug(
+                [&] { return QStringLiteral("Waiting %1ms before retry").arg(wait.count()); });
+            co_await pause(wait);
+        }
+
+        log().info(QStringLiteral("Successfully scraped content (%1 characters)").arg(text.size()));
+        log().debug([&] {
+            constexpr qsizetype preview = 1000;
+            return QStringLiteral("Raw HTML content: ") + text.left(preview) +
+                   (text.size() > preview ? QStringLiteral("...") : QString());
+        });
+        log().debug([] { return QStringLiteral("--- RAW HTML CONTENT BEFORE AI PARSING ---"); });
+        log().debug([&] { return text; });
+        log().debug([] { return QStringLiteral("--- END RAW HTML CONTENT ---"); });
+
+        Json options = Json::object();
+        options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
+        Json data = co_await _aiClient->extractData(text, std::move(options), schema);
+
+        log().info(
+            QStringLiteral("Successfully extracted data in %1ms").arg(millisText(stopwatch)));
+        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(data));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    const QString error = errorText(failure);
+    log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
+    co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error);
+}
+
+QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, FieldSchema schema,
+                                                            std::optional<QString> instructions,
+                                                            int concurrency,
+                                                            ProgressCallback onProgress) {
+    co_await ensureInitialized();
+
+    if (urls.isEmpty())
+        throw ArgumentError(QStringLiteral("URLs list cannot be empty"));
+    if (concurrency < 1)
+        throw ArgumentError(QStringLiteral("Concurrency must be at least 1"));
+
+    std::exception_ptr failure;
+    try {
+        for (const QString& url : urls)
+            _urlValidator->validate(url);
+        _schemaValidator->validate(schema);
+
+        std::function<QCoro::Task<ScrapingResult>(QString)> processor =
+            [this, schema, instructions](QString url) {
+                return extractFromUrl(std::move(url), schema, instructions);
+            };
+        co_return co_await _batchProcessor->processBatch<ScrapingResult, QString>(
+            urls, std::move(processor), concurrency, std::move(onProgress));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+
+    if (isArgumentError(failure))
+        std::rethrow_exception(failure);
+    throw BatchProcessingException(QStringLiteral("Batch processing failed: ") + errorText(failure),
+                                   0, static_cast<int>(urls.size()));
+}
+
+QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bool isRetry) {
+    const auto joinFailures = [&](const QString& lead, const QStringList& labels,
+                                  const QList<std::exception_ptr>& failures) {
+        QStringList parts;
+        for (qsizetype i = 0; i < labels.size(); ++i)
+            parts << labels[i] + errorText(failures[i]);
+        return ScrapingException(lead + parts.join(QStringLiteral(", ")), url);
+    };
+
+    std::exception_ptr http;
+    std::exception_ptr comprehensive;
+    std::exception_ptr basic;
+
+    if (useJavaScript) {
+        try {
+            co_return co_await scrapeComprehensive(url);
+        } catch (...) {
+            comprehensive = std::current_exception();
+        }
+        try {
+            co_return co_await scrapeBasic(url);
+        } catch (...) {
+            basic = std::current_exception();
+        }
+        try {
+            co_return co_await scrapeHttp(url);
+        } catch (...) {
+            http = std::current_exception();
+        }
+        throw joinFailures(QStringLiteral("All scraping methods failed. "),
+                           {QStringLiteral("Comprehensive JS: "), QStringLiteral("Basic JS: "),
+                            QStringLiteral("HTTP: ")},
+                           {comprehensive, basic, http});
+    }
+
+    try {
+        co_return co_await scrapeHttp(url);
+    } catch (...) {
+        http = std::current_exception();
+    }
+    if (!isRetry && !_shouldFallbackToJS(errorText(http)))
+        std::rethrow_exception(http);
+    try {
+        co_return co_await scrapeComprehensive(url);
+    } catch (...) {
+        comprehensive = std::current_exception();
+    }
+    try {
+        co_return co_await scrapeBasic(url);
+    } catch (...) {
+        basic = std::current_exception();
+    }
+    throw joinFailures(QStringLiteral("All fallback methods failed. "),
+                       {QStringLiteral("HTTP: "), QStringLiteral("Comprehensive JS: "),
+                        QStringLiteral("Basic JS: ")},
+                       {http, comprehensive, basic});
+}
+
+QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
+    co_return co_await _webScraper->scrapeUrl(url);
+}
+
+QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
+    const Json map = co_await _jsScraper->scrapeUrlComprehensive(url);
+    co_return _formatComprehensiveData(map);
+}
+
+QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
+    co_return co_await _jsScraper->scrapeUrl(url);
+}
+
+QCoro::Task<void> Tessivo::pause(milliseconds duration) {
+    if (_options.sleep) {
+        co_await _options.sleep(duration);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await timer;
+}
+
+bool Tessivo::_shouldFallbackToJS(const QString& errorText) {
+    static const QStringList fragments{
+        QStringLiteral("javascript"), QStringLiteral("js"),    QStringLiteral("dynamic"),
+        QStringLiteral("react"),      QStringLiteral("vue"),   QStringLiteral("angular"),
+        QStringLiteral("spa"),        QStringLiteral("empty"), QStringLiteral("no content")};
+    const QString text = errorText.toLower();
+    for (const QString& fragment : fragments) {
+        if (text.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+QString Tessivo::_formatComprehensiveData(const Json& map) {
+    return PageReport::formatComprehensiveData(map);
+}
+
+void Tessivo::_addElementSection(QString& buffer, const QString& title, const Json* items) {
+    PageReport::addElementSection(buffer, title, items);
+}
+
+} // namespace tessivo

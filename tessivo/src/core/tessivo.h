@@ -1,0 +1,87 @@
+#pragma once
+
+#include "ai/ai_client_base.h"
+#include "ai/gemini_client.h"
+#include "core/ai_provider.h"
+#include "core/assign_once.h"
+#include "core/field_schema.h"
+#include "core/scraping_result.h"
+#include "scraping/javascript_scraper.h"
+#include "scraping/web_scraper.h"
+#include "utils/batch_processor.h"
+#include "utils/response_cache.h"
+#include "utils/schema_validator.h"
+#include "utils/url_validator.h"
+
+#include <QCoroTask>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace tessivo {
+
+// How the pipeline pauses between attempts.
+using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+
+// Fixed values of the engine, open to tests only; the application passes none of them.
+struct TessivoOptions {
+    std::chrono::milliseconds timeout = std::chrono::seconds(30);
+    std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);
+    QString browserExecutable; // empty: looked up on PATH
+    GeminiSettings gemini;
+    SleepFunction sleep; // empty: a real timer
+};
+
+// The engine's facade: validation, the page-source chain with retries and fallbacks, the AI
+// call, and every outcome as a ScrapingResult. One facade serves one extraction request; it
+// owns its components, so destroying it closes any browser it launched.
+class Tessivo {
+public:
+    static constexpr int attempts = 3;
+
+    explicit Tessivo(const QString& apiKey, TessivoOptions options = {});
+    ~Tessivo();
+    Tessivo(const Tessivo&) = delete;
+    Tessivo& operator=(const Tessivo&) = delete;
+
+    const QString& apiKey() const { return _apiKey; }
+    AIModel model() const { return AIModel::gemini25FlashLite; }
+    std::chrono::milliseconds timeout() const { return _options.timeout; }
+    ResponseCache& responseCache() { return _responseCache; }
+
+    QCoro::Task<ScrapingResult> extractFromUrl(QString url, FieldSchema schema,
+                                               std::optional<QString> instructions = {},
+                                               std::optional<bool> useJavaScript = {});
+    QCoro::Task<QList<ScrapingResult>> extractFromUrls(QStringList urls, FieldSchema schema,
+                                                       std::optional<QString> instructions,
+                                                       int concurrency,
+                                                       ProgressCallback onProgress = {});
+
+    static bool _shouldFallbackToJS(const QString& errorText);
+    static QString _formatComprehensiveData(const Json& map);
+    static void _addElementSection(QString& buffer, const QString& title, const Json* items);
+
+private:
+    QCoro::Task<void> ensureInitialized();
+    QCoro::Task<void> _initializeComponents();
+    QCoro::Task<QString> _scrapeContent(QString url, bool useJavaScript, bool isRetry);
+    QCoro::Task<QString> scrapeHttp(const QString& url);
+    QCoro::Task<QString> scrapeComprehensive(const QString& url);
+    QCoro::Task<QString> scrapeBasic(const QString& url);
+    QCoro::Task<void> pause(std::chrono::milliseconds duration);
+
+    QString _apiKey;
+    TessivoOptions _options;
+    ResponseCache _responseCache;
+    bool _isInitialized = false;
+
+    AssignOnce<AIClientBase> _aiClient{"_aiClient"};
+    AssignOnce<WebScraper> _webScraper{"_webScraper"};
+    AssignOnce<JavaScriptScraper> _jsScraper{"_jsScraper"};
+    AssignOnce<SchemaValidator> _schemaValidator{"_schemaValidator"};
+    AssignOnce<URLValidator> _urlValidator{"_urlValidator"};
+    AssignOnce<BatchProcessor> _batchProcessor{"_batchProcessor"};
+};
+
+} // namespace tessivo
