@@ -118,20 +118,21 @@ GeminiClient::GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings 
     , _baseUrl(settings.baseUrl.value_or(gemini::GenerativeModel::defaultBaseUrl())) {}
 
 void GeminiClient::_initializeModel() {
-    Q_ASSERT(!_model);
+    std::unique_ptr<gemini::GenerativeModel> model;
     try {
-        _model = std::make_unique<gemini::GenerativeModel>(_modelName, apiKey(), safetySettings(),
-                                                           _baseUrl);
+        model = std::make_unique<gemini::GenerativeModel>(_modelName, apiKey(), safetySettings(),
+                                                          _baseUrl);
     } catch (const std::exception& error) {
         throw AIClientException(QStringLiteral("Failed to initialize Gemini model: ") +
                                     errorText(error),
                                 providerName());
     }
+    // Outside the guard: a second call is a programming error, not a failed model.
+    _model.set(std::move(model));
 }
 
 gemini::GenerativeModel& GeminiClient::_modelHandle() const {
-    Q_ASSERT(_model);
-    return *_model;
+    return _model.get();
 }
 
 QList<gemini::SafetySetting> GeminiClient::safetySettings() {

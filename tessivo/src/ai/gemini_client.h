@@ -5,6 +5,7 @@
 #include "ai/gemini/generate_content_response.h"
 #include "ai/gemini/generative_model.h"
 #include "ai/gemini/schema.h"
+#include "core/assign_once.h"
 #include "core/exceptions.h"
 #include "utils/response_cache.h"
 
@@ -64,7 +65,7 @@ private:
     const QString _modelName;
     ResponseCache& _cache;
     const QString _baseUrl;
-    std::unique_ptr<gemini::GenerativeModel> _model;
+    AssignOnce<gemini::GenerativeModel> _model{"_model"};
 };
 
 } // namespace tessivo

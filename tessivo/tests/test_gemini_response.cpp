@@ -1,0 +1,331 @@
+#include "ai/ai_client_factory.h"
+#include "await_task.h"
+#include "fake_gemini_server.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+using namespace tessivo;
+using testsupport::awaitTask;
+using testsupport::FakeGeminiServer;
+using testsupport::GeminiReply;
+
+namespace {
+
+const QString apiKey = QStringLiteral("AIzaSy-test-key-0123456789");
+const FieldSchema titleSchema{{"title", "string"}};
+
+Json noInstructions() {
+    return Json{{"instructions", nullptr}};
+}
+
+// The reply the client reads when the server answers with this text.
+gemini::GenerateContentResponse replyWithText(const QString& text) {
+    return gemini::GenerateContentResponse::fromJson(
+        Json::parse(GeminiReply::text(text).http.body.toStdString()));
+}
+
+// A port on which nothing listens.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
+
+struct Failure {
+    QString text;
+    std::optional<int> statusCode;
+};
+
+Failure extractionFailure(GeminiClient& client, const FieldSchema& schema = titleSchema) {
+    try {
+        awaitTask(client.extractData(QStringLiteral("<p>page</p>"), noInstructions(), schema));
+    } catch (const AIClientException& error) {
+        return {error.toString(), error.statusCode()};
+    }
+    return {QStringLiteral("(no failure)"), std::nullopt};
+}
+
+QString withProvider(const QString& message, std::optional<int> statusCode = {}) {
+    QString text =
+        QStringLiteral("AIClientException: ") + message + QStringLiteral("\nProvider: Gemini");
+    if (statusCode)
+        text += QStringLiteral(" (Status: %1)").arg(*statusCode);
+    return text;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(tessivo::FieldSchema)
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(testsupport::GeminiReply)
+
+class TestGeminiResponse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parsing_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("expected"); // compact JSON, or the failure's text
+        QTest::newRow("plain object") << R"({"a":1,"b":"x"})"
+                                      << R"({"a":1,"b":"x"})";
+        QTest::newRow("white space around") << "\n  {\"a\":1}  \n"
+                                            << R"({"a":1})";
+        QTest::newRow("markdown fence") << "```json\n{\"a\": 1}\n```"
+                                        << R"({"a":1})";
+        QTest::newRow("prose around") << "Here it is: {\"a\": {\"b\": 2}} hope it helps"
+                                      << R"({"a":{"b":2}})";
+        QTest::newRow("array of one object") << R"([{"a":1}])"
+                                             << R"({"a":1})";
+        QTest::newRow("two objects") << R"({"a":1} {"b":2})"
+                                     << "ParsingException: Failed to parse Gemini response as "
+                                        "JSON: [json.exception.parse_error.101] "
+                                        "parse error at line 1, column 9: syntax error while "
+                                        "parsing value - unexpected '{'; "
+                                        "expected end of input\nRaw data: {\"a\":1} {\"b\":2}";
+        QTest::newRow("array of two objects")
+            << R"([{"a":1},{"b":2}])"
+            << "ParsingException: Failed to parse Gemini response as JSON: the decoded value is a "
+               "JSON "
+               "array, not an object\nRaw data: [{\"a\":1},{\"b\":2}]";
+        QTest::newRow("blank") << "  \n " << withProvider("Empty response from Gemini API");
+    }
+    void parsing() {
+        QFETCH(QString, reply);
+        QFETCH(QString, expected);
+        QString actual;
+        try {
+            actual = compactJson(GeminiClient::_parseResponse(replyWithText(reply)));
+        } catch (const std::exception& error) {
+            actual = errorText(error);
+        }
+        QCOMPARE(actual, expected);
+    }
+
+    void normalization_data() {
+        QTest::addColumn<QString>("parsed");
+        QTest::addColumn<FieldSchema>("schema");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null texts in any case")
+            << R"({"a":"null","b":"Null","c":" NULL ","d":"N/A","e":" kept "})"
+            << FieldSchema{{"a", "string"}}
+            << R"({"a":null,"b":null,"c":null,"d":"N/A","e":" kept "})";
+        QTest::newRow("list drops nulls, map keeps them")
+            << R"({"l":["a","null",null,["null","b"]],"m":{"x":"null","y":1}})"
+            << FieldSchema{{"l", "array"}} << R"({"l":["a",["b"]],"m":{"x":null,"y":1}})";
+        QTest::newRow("missing fields appended in schema order after extra keys")
+            << R"({"extra":1,"b":false})"
+            << FieldSchema{{"title", "string"}, {"b", "boolean"}, {"c", "number"}}
+            << R"({"extra":1,"b":false,"title":null,"c":null})";
+    }
+    void normalization() {
+        QFETCH(QString, parsed);
+        QFETCH(FieldSchema, schema);
+        QFETCH(QString, expected);
+        const Json result =
+            GeminiClient::_normalizeParsedData(Json::parse(parsed.toStdString()), schema);
+        QCOMPARE(compactJson(result), expected);
+    }
+
+    // Real error bodies through the real HTTP path; the first matching rule wins.
+    void errorMapping_data() {
+        QTest::addColumn<GeminiReply>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<std::optional<int>>("statusCode");
+        const QString keyMessage =
+            QStringLiteral("API key not valid. Please pass a valid API key.");
+        QTest::newRow("invalid key")
+            << GeminiReply::error(400, "INVALID_ARGUMENT", keyMessage)
+            << withProvider("Invalid API key: " + keyMessage, 401) << std::optional<int>(401);
+        const QString quota = QStringLiteral(
+            "You exceeded your current quota, please check your plan and billing details.");
+        QTest::newRow("quota") << GeminiReply::error(429, "RESOURCE_EXHAUSTED", quota)
+                               << withProvider("Quota exceeded: " + quota, 429)
+                               << std::optional<int>(429);
+        QTest::newRow("rate limit")
+            << GeminiReply::error(429, "RESOURCE_EXHAUSTED", "Rate limit hit")
+            << withProvider("Quota exceeded: Rate limit hit", 429) << std::optional<int>(429);
+        QTest::newRow("key before quota")
+            << GeminiReply::error(429, "RESOURCE_EXHAUSTED", "Quota exceeded for this API key")
+            << withProvider("Invalid API key: Quota exceeded for this API key", 401)
+            << std::optional<int>(401);
+        QTest::newRow("safety") << GeminiReply::error(400, "INVALID_ARGUMENT", "Request Blocked")
+                                << withProvider(
+                                       "Content blocked by safety filters: Request Blocked", 400)
+                                << std::optional<int>(400);
+        const QString location = QStringLiteral("User location is not supported for the API use.");
+        QTest::newRow("location") << GeminiReply::error(400, "FAILED_PRECONDITION", location)
+                                  << withProvider("Unsupported user location: " + location, 403)
+                                  << std::optional<int>(403);
+        const QString internal = QStringLiteral("An internal error has occurred.");
+        QTest::newRow("other") << GeminiReply::error(500, "INTERNAL", internal)
+                               << withProvider("Gemini API error: " + internal)
+                               << std::optional<int>();
+        GeminiReply gatewayPage{testsupport::HttpResponse::html("<h1>Bad gateway</h1>", 502)};
+        QTest::newRow("not an error body")
+            << gatewayPage
+            << withProvider("Gemini API error: Server answered with HTTP status 502 (Bad Gateway)")
+            << std::optional<int>();
+    }
+    void errorMapping() {
+        QFETCH(GeminiReply, reply);
+        QFETCH(QString, expected);
+        QFETCH(std::optional<int>, statusCode);
+        FakeGeminiServer server;
+        server.enqueue(reply);
+        ResponseCache cache;
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const Failure failure = extractionFailure(*client);
+        QCOMPARE(failure.text, expected);
+        QVERIFY(failure.statusCode == statusCode);
+        QVERIFY(!failure.text.contains(apiKey));
+        QCOMPARE(cache.size(), 0);
+    }
+
+    // Failures that are not error bodies, each with the message the facade receives.
+    void otherFailures_data() {
+        QTest::addColumn<GeminiReply>("reply");
+        QTest::addColumn<FieldSchema>("schema");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("requests");
+        const QString wrapped = QStringLiteral("Failed to extract data using Gemini: ");
+        QTest::newRow("blocked prompt")
+            << GeminiReply::blockedPrompt("SAFETY") << titleSchema
+            << withProvider(wrapped + "GeminiException: Response was blocked due to SAFETY") << 1;
+        QTest::newRow("blocked prompt with message")
+            << GeminiReply::blockedPrompt("OTHER", QStringLiteral("Not allowed")) << titleSchema
+            << withProvider(wrapped +
+                            "GeminiException: Response was blocked due to OTHER: Not allowed")
+            << 1;
+        QTest::newRow("candidate stopped for safety")
+            << GeminiReply::stopped("SAFETY") << titleSchema
+            << withProvider(wrapped + "GeminiException: Candidate was blocked due to SAFETY") << 1;
+        QTest::newRow("unknown finish reason is no error")
+            << GeminiReply::stopped("SOME_NEW_REASON") << titleSchema
+            << withProvider("Empty response from Gemini API") << 1;
+        QTest::newRow("no candidates") << GeminiReply::noCandidates() << titleSchema
+                                       << withProvider("Empty response from Gemini API") << 1;
+        QTest::newRow("schema check, no request")
+            << GeminiReply::text("{}") << FieldSchema{{"n", "int"}}
+            << withProvider(
+                   wrapped +
+                   "Invalid argument(s): Invalid schema type \"int\" for field \"n\". Valid "
+                   "types: string, number, integer, boolean, array, object, date, url, "
+                   "email, text")
+            << 0;
+        QTest::newRow("no JSON in the reply")
+            << GeminiReply::text("sorry") << titleSchema
+            << withProvider(
+                   wrapped +
+                   "ParsingException: Failed to parse Gemini response as JSON: "
+                   "[json.exception.parse_error.101] parse error at line 1, column 1: syntax "
+                   "error while parsing value - invalid literal; last read: 's'\nRaw data: sorry")
+            << 1;
+    }
+    void otherFailures() {
+        QFETCH(GeminiReply, reply);
+        QFETCH(FieldSchema, schema);
+        QFETCH(QString, expected);
+        QFETCH(int, requests);
+        FakeGeminiServer server;
+        server.enqueue(reply);
+        ResponseCache cache;
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        QCOMPARE(extractionFailure(*client, schema).text, expected);
+        QCOMPARE(server.requests().size(), requests);
+        QCOMPARE(cache.size(), 0);
+    }
+
+    void unreachableServer() {
+        ResponseCache cache;
+        const QString url = QStringLiteral("http://127.0.0.1:%1/v1beta").arg(closedPort());
+        const auto client = AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), url});
+        QCOMPARE(extractionFailure(*client).text,
+                 withProvider("Unexpected error during Gemini generation: Connection refused"));
+    }
+
+    void timeLimitAbortsTheRequest() {
+        FakeGeminiServer server;
+        server.enqueue(GeminiReply::silent());
+        server.enqueue(GeminiReply::text(R"({"title":"late"})"));
+        ResponseCache cache;
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(1), server.baseUrl()});
+        const Failure failure = extractionFailure(*client);
+        QCOMPARE(failure.text, withProvider("Request timed out after 1 seconds"));
+        QVERIFY(!failure.statusCode);
+        // The client stays usable for the next request.
+        const Json result =
+            awaitTask(client->extractData("<p>other</p>", noInstructions(), titleSchema));
+        QCOMPARE(compactJson(result), R"({"title":"late"})");
+    }
+
+    void successIsNormalisedAndCached() {
+        FakeGeminiServer server;
+        server.enqueue(GeminiReply::text(R"(```json
+{"tags": ["a", "null"], "title": "NULL", "extra": 2}
+```)"));
+        ResponseCache cache;
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const FieldSchema schema{{"title", "string"}, {"tags", "array"}, {"price", "number"}};
+        const Json options{{"instructions", "x"}};
+
+        const Json first = awaitTask(client->extractData("<p>page</p>", options, schema));
+        QCOMPARE(compactJson(first), R"({"tags":["a"],"title":null,"extra":2,"price":null})");
+        const auto entry = cache.get("<p>page</p>", options, "Gemini", schema);
+        QVERIFY(entry);
+        QCOMPARE(entry->rawResponse(),
+                 "```json\n{\"tags\": [\"a\", \"null\"], \"title\": \"NULL\", \"extra\": 2}\n```");
+
+        const Json second = awaitTask(client->extractData("<p>page</p>", options, schema));
+        QVERIFY(second == first);
+        QCOMPARE(server.requests().size(), 1);
+    }
+
+    // A cached answer is returned before the schema is even checked.
+    void cacheHitSkipsSchemaCheck() {
+        FakeGeminiServer server;
+        ResponseCache cache;
+        const FieldSchema invalid{{"n", "int"}};
+        awaitTask(cache.store("<p>page</p>", noInstructions(), Json{{"n", 1}}, "Gemini",
+                              "{\"n\":1}", invalid));
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const Json result =
+            awaitTask(client->extractData("<p>page</p>", noInstructions(), invalid));
+        QCOMPARE(compactJson(result), R"({"n":1})");
+        QCOMPARE(server.requests().size(), 0);
+    }
+
+    // The stand-in used by benchmarks and manual runs answers with every schema property.
+    void fakeServerFollowsTheSchema() {
+        FakeGeminiServer server;
+        ResponseCache cache;
+        const auto client =
+            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const FieldSchema schema{{"title", "string"}, {"price", "number"}, {"tags", "array"},
+                                 {"link", "url"},     {"ok", "boolean"},   {"n", "integer"}};
+        const QString page = QStringLiteral("<h1>Garden chair</h1><p>Sturdy teak seating</p>");
+        const Json first = awaitTask(client->extractData(page, noInstructions(), schema));
+        QCOMPARE(QStringList({"title", "price", "tags", "link", "ok", "n"}), [&] {
+            QStringList keys;
+            for (const auto& item : first.items())
+                keys << QString::fromStdString(item.key());
+            return keys;
+        }());
+        QVERIFY(first["title"].is_string() && first["price"].is_number() &&
+                first["tags"].is_array() && first["ok"].is_boolean() &&
+                first["n"].is_number_integer());
+        QVERIFY(QString::fromStdString(first["link"].get<std::string>()).startsWith("https://"));
+        ResponseCache fresh;
+        const auto again =
+            AIClientFactory::create(apiKey, fresh, {std::chrono::seconds(30), server.baseUrl()});
+        QVERIFY(awaitTask(again->extractData(page, noInstructions(), schema)) == first);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGeminiResponse)
+#include "test_gemini_response.moc"

@@ -1,0 +1,236 @@
+#include "fake_gemini_server.h"
+
+#include <QRegularExpression>
+#include <cstring>
+
+using tessivo::Json;
+
+namespace testsupport {
+
+namespace {
+
+Json member(const Json& body, const Json::json_pointer& pointer) {
+    return body.is_object() && body.contains(pointer) ? body.at(pointer) : Json();
+}
+
+Json usage(qsizetype promptChars, qsizetype replyChars) {
+    // Roughly four characters a token, as the real service counts English text.
+    const qint64 prompt = std::max<qint64>(1, promptChars / 4);
+    const qint64 reply = replyChars / 4;
+    return {{"promptTokenCount", prompt},
+            {"candidatesTokenCount", reply},
+            {"totalTokenCount", prompt + reply}};
+}
+
+Json safetyRatings(const char* blockedCategory) {
+    Json ratings = Json::array();
+    for (const char* category : {"HARM_CATEGORY_SEXUALLY_EXPLICIT", "HARM_CATEGORY_HATE_SPEECH",
+                                 "HARM_CATEGORY_HARASSMENT", "HARM_CATEGORY_DANGEROUS_CONTENT"}) {
+        const bool blocked = blockedCategory && std::strcmp(category, blockedCategory) == 0;
+        Json rating = {{"category", category}, {"probability", blocked ? "HIGH" : "NEGLIGIBLE"}};
+        if (blocked)
+            rating["blocked"] = true;
+        ratings.push_back(std::move(rating));
+    }
+    return ratings;
+}
+
+GeminiReply okReply(Json body) {
+    body["modelVersion"] = "gemini-2.5-flash-lite";
+    body["responseId"] = "fake-response";
+    return {HttpResponse::json(QByteArray::fromStdString(body.dump()))};
+}
+
+quint32 fnv1a(const QString& text) {
+    quint32 hash = 2166136261u;
+    for (const char byte : text.toUtf8()) {
+        hash ^= static_cast<quint8>(byte);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+QString pageText(const QString& prompt) {
+    const QString start = QStringLiteral("HTML CONTENT START\n");
+    const qsizetype from = prompt.indexOf(start);
+    const qsizetype to = prompt.lastIndexOf(QStringLiteral("\nHTML CONTENT END"));
+    if (from < 0 || to < from + start.size())
+        return prompt;
+    return prompt.mid(from + start.size(), to - from - start.size());
+}
+
+// Plausible values for a response schema, chosen by a hash of the page text and the
+// property's path so that one request always gets one answer.
+class ValueMaker {
+public:
+    explicit ValueMaker(const QString& text)
+        : _text(text) {
+        static const QRegularExpression word(QStringLiteral("[A-Za-z0-9]{3,}"));
+        for (auto it = word.globalMatch(text); it.hasNext();)
+            _words << it.next().captured();
+    }
+
+    Json make(const Json& node, const QString& path) const {
+        const quint32 seed = fnv1a(_text.left(4096) + u'\x1f' + path);
+        const std::string type = node.value("type", std::string("STRING"));
+        if (type == "NUMBER")
+            return (seed % 100000) / 100.0;
+        if (type == "INTEGER")
+            return seed % 1000;
+        if (type == "BOOLEAN")
+            return (seed & 1) == 1;
+        if (type == "ARRAY")
+            return Json::array(
+                {make(node.value("items", Json::object()), path + QStringLiteral("[0]")),
+                 make(node.value("items", Json::object()), path + QStringLiteral("[1]"))});
+        if (type == "OBJECT")
+            return object(node, path);
+        return text(node.value("description", std::string()), seed, path);
+    }
+
+private:
+    Json object(const Json& node, const QString& path) const {
+        const Json properties = node.value("properties", Json::object());
+        Json order = node.value("propertyOrdering", Json::array());
+        if (order.empty()) {
+            for (const auto& item : properties.items())
+                order.push_back(item.key());
+        }
+        Json result = Json::object();
+        for (const auto& name : order) {
+            const std::string key = name.get<std::string>();
+            result[key] = make(properties.value(key, Json::object()),
+                               path + u'.' + QString::fromStdString(key));
+        }
+        return result;
+    }
+
+    Json text(const std::string& description, quint32 seed, const QString& path) const {
+        const QString word =
+            _words.isEmpty() ? QStringLiteral("value") : _words[seed % _words.size()].toLower();
+        if (description == "Valid URL")
+            return tessivo::toUtf8(QStringLiteral("https://example.com/") + word);
+        if (description == "Valid email address")
+            return tessivo::toUtf8(word + QStringLiteral("@example.com"));
+        if (description == "Date in ISO 8601 format")
+            return tessivo::toUtf8(QStringLiteral("2024-%1-%2")
+                                       .arg(seed % 12 + 1, 2, 10, QLatin1Char('0'))
+                                       .arg(seed / 12 % 28 + 1, 2, 10, QLatin1Char('0')));
+        if (_words.isEmpty())
+            return tessivo::toUtf8(path.mid(1));
+        const qsizetype first = seed % _words.size();
+        return tessivo::toUtf8(_words.mid(first, 3).join(u' '));
+    }
+
+    QString _text;
+    QStringList _words;
+};
+
+} // namespace
+
+QString GeminiRequest::prompt() const {
+    const Json text = member(body, Json::json_pointer("/contents/0/parts/0/text"));
+    return text.is_string() ? QString::fromStdString(text.get<std::string>()) : QString();
+}
+
+Json GeminiRequest::responseSchema() const {
+    return member(body, Json::json_pointer("/generationConfig/responseSchema"));
+}
+
+GeminiReply GeminiReply::text(const QString& text) {
+    const Json candidate = {
+        {"content", {{"parts", {{{"text", text.toStdString()}}}}, {"role", "model"}}},
+        {"finishReason", "STOP"},
+        {"index", 0}};
+    return okReply({{"candidates", {candidate}}, {"usageMetadata", usage(400, text.size())}});
+}
+
+GeminiReply GeminiReply::stopped(const QString& finishReason) {
+    const Json candidate = {{"finishReason", finishReason.toStdString()},
+                            {"index", 0},
+                            {"safetyRatings", safetyRatings("HARM_CATEGORY_HARASSMENT")}};
+    return okReply({{"candidates", {candidate}}, {"usageMetadata", usage(400, 0)}});
+}
+
+GeminiReply GeminiReply::blockedPrompt(const QString& reason,
+                                       const std::optional<QString>& message) {
+    Json feedback = {{"blockReason", reason.toStdString()}};
+    if (message)
+        feedback["blockReasonMessage"] = message->toStdString();
+    feedback["safetyRatings"] = safetyRatings("HARM_CATEGORY_HATE_SPEECH");
+    return okReply({{"promptFeedback", feedback}, {"usageMetadata", usage(400, 0)}});
+}
+
+GeminiReply GeminiReply::noCandidates() {
+    return okReply({{"usageMetadata", usage(400, 0)}});
+}
+
+GeminiReply GeminiReply::error(int httpStatus, const QString& status, const QString& message) {
+    const Json body = {{"error",
+                        {{"code", httpStatus},
+                         {"message", message.toStdString()},
+                         {"status", status.toStdString()},
+                         {"details", Json::array()}}}};
+    return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), httpStatus)};
+}
+
+GeminiReply GeminiReply::silent() {
+    GeminiReply reply;
+    reply.http.neverAnswer = true;
+    return reply;
+}
+
+GeminiReply& GeminiReply::after(std::chrono::milliseconds delay) {
+    http.delay = delay;
+    return *this;
+}
+
+FakeGeminiServer::FakeGeminiServer(QObject* parent)
+    : QObject(parent)
+    , _responder(&FakeGeminiServer::schemaFollowingReply) {
+    _server.route(generatePath, [this](const HttpRequest& request) { return answer(request); });
+    _server.setFallback([](const HttpRequest&) {
+        return GeminiReply::error(404, QStringLiteral("NOT_FOUND"),
+                                  QStringLiteral("Requested entity was not found."))
+            .http;
+    });
+}
+
+QString FakeGeminiServer::baseUrl() const {
+    return _server.url(QStringLiteral("/v1beta"));
+}
+
+void FakeGeminiServer::enqueue(GeminiReply reply) {
+    _queue.append(std::move(reply));
+}
+
+void FakeGeminiServer::setResponder(Responder responder) {
+    _responder = std::move(responder);
+}
+
+QList<GeminiRequest> FakeGeminiServer::requests() const {
+    QList<GeminiRequest> result;
+    for (const auto& request : _server.requests())
+        result.append({request, Json::parse(request.body.toStdString(), nullptr, false)});
+    return result;
+}
+
+HttpResponse FakeGeminiServer::answer(const HttpRequest& request) {
+    GeminiReply reply =
+        !_queue.isEmpty()
+            ? _queue.takeFirst()
+            : _responder({request, Json::parse(request.body.toStdString(), nullptr, false)});
+    reply.http.delay += _latency;
+    return reply.http;
+}
+
+GeminiReply FakeGeminiServer::schemaFollowingReply(const GeminiRequest& request) {
+    const Json schema = request.responseSchema();
+    if (!schema.is_object())
+        return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
+                                  QStringLiteral("Invalid JSON payload received."));
+    const Json value = ValueMaker(pageText(request.prompt())).make(schema, QString());
+    return GeminiReply::text(QString::fromStdString(value.dump()));
+}
+
+} // namespace testsupport

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "http_test_server.h"
+#include "utils/json_text.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace testsupport {
+
+// One request as the fake server received it.
+struct GeminiRequest {
+    HttpRequest http;
+    tessivo::Json body; // discarded when the body was not JSON
+
+    QByteArray apiKey() const { return http.header("x-goog-api-key"); }
+    QString prompt() const;               // contents[0].parts[0].text
+    tessivo::Json responseSchema() const; // generationConfig.responseSchema
+};
+
+// One scripted answer in the API's own wire format.
+struct GeminiReply {
+    HttpResponse http;
+
+    // One candidate holding the text, finishReason "STOP", with usageMetadata.
+    static GeminiReply text(const QString& text);
+    // One candidate without content, stopped for the given reason (such as "SAFETY").
+    static GeminiReply stopped(const QString& finishReason);
+    // No candidates; promptFeedback.blockReason (and blockReasonMessage when given).
+    static GeminiReply blockedPrompt(const QString& reason,
+                                     const std::optional<QString>& message = {});
+    // A 200 answer with usageMetadata but no candidates.
+    static GeminiReply noCandidates();
+    // A non-2xx answer with the API's {"error": {"code", "message", "status", "details"}} body.
+    static GeminiReply error(int httpStatus, const QString& status, const QString& message);
+    // Keeps the connection open and never answers.
+    static GeminiReply silent();
+
+    GeminiReply& after(std::chrono::milliseconds delay);
+};
+
+// A local stand-in for the Gemini REST API: POST /v1beta/models/gemini-2.5-flash-lite:
+// generateContent on 127.0.0.1. Answers scripted replies first, in order, then asks the
+// responder, which by default returns an object that follows the request's responseSchema.
+class FakeGeminiServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Responder = std::function<GeminiReply(const GeminiRequest&)>;
+    static constexpr const char* generatePath =
+        "/v1beta/models/gemini-2.5-flash-lite:generateContent";
+
+    explicit FakeGeminiServer(QObject* parent = nullptr);
+
+    quint16 port() const { return _server.port(); }
+    // What the client takes as its base URL: http://127.0.0.1:<port>/v1beta
+    QString baseUrl() const;
+
+    void enqueue(GeminiReply reply);
+    void setResponder(Responder responder);
+    // Added to every answer's own delay.
+    void setLatency(std::chrono::milliseconds latency) { _latency = latency; }
+
+    // Every request received, in order, whatever its path.
+    QList<GeminiRequest> requests() const;
+
+    // An object holding every property of the request's responseSchema, in its
+    // propertyOrdering, with plausible values of each type drawn from the prompt's page
+    // text: the same request always gets the same answer.
+    static GeminiReply schemaFollowingReply(const GeminiRequest& request);
+
+private:
+    HttpResponse answer(const HttpRequest& request);
+
+    HttpTestServer _server;
+    QList<GeminiReply> _queue;
+    Responder _responder;
+    std::chrono::milliseconds _latency{0};
+};
+
+} // namespace testsupport
