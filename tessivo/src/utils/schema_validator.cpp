@@ -1,0 +1,38 @@
+#include "utils/schema_validator.h"
+
+#include "core/exceptions.h"
+
+#include <QStringList>
+
+namespace tessivo {
+
+namespace {
+
+const QStringList supportedTypes{QStringLiteral("string"),  QStringLiteral("number"),
+                                 QStringLiteral("integer"), QStringLiteral("boolean"),
+                                 QStringLiteral("array"),   QStringLiteral("object"),
+                                 QStringLiteral("date"),    QStringLiteral("url"),
+                                 QStringLiteral("email"),   QStringLiteral("text")};
+
+void validateField(const QString& name, const QString& type) {
+    if (name.trimmed().isEmpty())
+        throw SchemaValidationException(QStringLiteral("Schema field names cannot be empty"));
+    if (type.trimmed().isEmpty())
+        throw SchemaValidationException(
+            QStringLiteral("Schema field type cannot be empty for field \"%1\"").arg(name));
+    if (!supportedTypes.contains(type.trimmed().toLower()))
+        throw SchemaValidationException(
+            QStringLiteral("Unsupported schema type \"%1\" for field \"%2\". Supported types: %3")
+                .arg(type, name, supportedTypes.join(QStringLiteral(", "))));
+}
+
+} // namespace
+
+void SchemaValidator::validate(const FieldSchema& schema) const {
+    if (schema.isEmpty())
+        throw SchemaValidationException(QStringLiteral("Schema cannot be empty"));
+    for (const auto& [name, type] : schema)
+        validateField(name, type);
+}
+
+} // namespace tessivo
