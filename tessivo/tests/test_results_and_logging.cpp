@@ -144,6 +144,18 @@ private slots:
         QCOMPARE(plainText(value), QStringLiteral("[{type: Event, name: Conference, n: 3, x: 1.5, b: true, z: null}]"));
     }
 
+    void jsonStringEscapingMatchesCompactDumps()
+    {
+        const std::string samples[] = {"", "plain", "quote \" and \\ backslash", "\b\f\n\r\t",
+                                       std::string("nul \0 and \x01\x1f\x7f", 12),
+                                       "caf\u00e9 \u65e5\u672c \U0001F600", "</script>"};
+        for (const std::string& sample : samples) {
+            std::string escaped;
+            appendJsonString(escaped, sample);
+            QCOMPARE(escaped, Json(sample).dump());
+        }
+    }
+
     void isoDateTimeRoundTrip_data()
     {
         QTest::addColumn<QString>("text");

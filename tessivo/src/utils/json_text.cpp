@@ -7,6 +7,36 @@ QString compactJson(const Json& value)
     return fromUtf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+void appendJsonString(std::string& out, std::string_view utf8)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.reserve(out.size() + utf8.size() + 2);
+    out.push_back('"');
+    size_t runStart = 0;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.substr(runStart, i - runStart));
+        runStart = i + 1;
+        switch (byte) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            out.append("\\u00");
+            out.push_back(hex[byte >> 4]);
+            out.push_back(hex[byte & 0xF]);
+        }
+    }
+    out.append(utf8.substr(runStart));
+    out.push_back('"');
+}
+
 QString plainText(const Json& value)
 {
     switch (value.type()) {

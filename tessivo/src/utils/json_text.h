@@ -16,6 +16,11 @@ inline QString fromUtf8(const std::string& text) { return QString::fromStdString
 // rather than thrown on, so a stray byte from a page cannot abort a result.
 QString compactJson(const Json& value);
 
+// Appends a JSON string literal for valid UTF-8 text, escaped exactly as compact dumps escape it
+// (quote, backslash and control characters; everything else as is). It is many times faster
+// than building a JSON value around a large page and dumping it.
+void appendJsonString(std::string& out, std::string_view utf8);
+
 // The plain text form of a JSON value: texts without quotes, lists as [a, b], maps as {k: v}.
 QString plainText(const Json& value);
 

@@ -37,18 +37,39 @@ QCoro::Task<> ResponseCache::initialize() {
 
 QString ResponseCache::_generateKey(const QString& content, const Json& options,
                                     const QString& provider, const FieldSchema& schema) {
-    const Json request = {{"htmlContent", toUtf8(content)},
-                          {"schema", schema.toJson()},
-                          {"provider", toUtf8(provider)},
-                          {"options", options}};
-    const QByteArray digest =
-        QCryptographicHash::hash(compactJson(request).toUtf8(), QCryptographicHash::Sha256);
+    // The compact JSON of {"htmlContent", "schema", "provider", "options"}, assembled by hand:
+    // the page text dominates and a generic dump of it costs more than the digest.
+    const std::string html = toUtf8(content);
+    std::string text = "{\"htmlContent\":";
+    appendJsonString(text, html);
+    text += ",\"schema\":" + schema.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += ",\"provider\":" + Json(toUtf8(provider)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += ",\"options\":" + options.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
+    const QByteArray digest = QCryptographicHash::hash(
+        QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
     return QString::fromLatin1(digest.toHex());
+}
+
+QString ResponseCache::keyFor(const QString& content, const Json& options, const QString& provider,
+                              const FieldSchema& schema) {
+    // A lookup and the store after it hash the same request, and the page text dominates the
+    // cost; requests of a batch interleave, so the keys of the last few requests are kept.
+    constexpr qsizetype remembered = 16;
+    for (const RecentKey& recent : _recentKeys) {
+        if (recent.content == content && recent.options == options && recent.provider == provider
+            && recent.schema == schema)
+            return recent.key;
+    }
+    const QString key = _generateKey(content, options, provider, schema);
+    if (_recentKeys.size() == remembered)
+        _recentKeys.removeFirst();
+    _recentKeys.append(RecentKey{content, options, provider, schema, key});
+    return key;
 }
 
 std::optional<CacheEntry> ResponseCache::get(const QString& content, const Json& options,
                                              const QString& provider, const FieldSchema& schema) {
-    const QString key = _generateKey(content, options, provider, schema);
+    const QString key = keyFor(content, options, provider, schema);
     const auto it = _entries.constFind(key);
     if (it == _entries.constEnd()) {
         logger().debug([&] { return QStringLiteral("Cache miss for key: ") + shortKey(key); });
@@ -66,7 +87,7 @@ std::optional<CacheEntry> ResponseCache::get(const QString& content, const Json&
 
 QCoro::Task<> ResponseCache::store(QString content, Json options, Json data, QString provider,
                                    QString rawResponse, FieldSchema schema) {
-    const QString key = _generateKey(content, options, provider, schema);
+    const QString key = keyFor(content, options, provider, schema);
     _entries.insert(key, Slot{CacheEntry(std::move(data), _clock(), std::move(rawResponse), key),
                               _nextOrder++});
     logger().debug([&] { return QStringLiteral("Stored cache entry for key: ") + shortKey(key); });

@@ -73,6 +73,16 @@ private:
         quint64 order; // insertion order, so that equal timestamps evict oldest-stored first
     };
 
+    struct RecentKey {
+        QString content;
+        Json options;
+        QString provider;
+        FieldSchema schema;
+        QString key;
+    };
+
+    QString keyFor(const QString& content, const Json& options, const QString& provider,
+                   const FieldSchema& schema);
     void removeExpired(Timestamp now);
     void enforceSizeLimit();
 
@@ -81,6 +91,7 @@ private:
     Clock _clock;
     QHash<QString, Slot> _entries;
     quint64 _nextOrder = 0;
+    QList<RecentKey> _recentKeys;
 };
 
 } // namespace tessivo
