@@ -137,6 +137,22 @@ private slots:
         QVERIFY(_gemini->requests().isEmpty());
     }
 
+    void renderingFirstReportsEverySourceInItsOrder() {
+        auto facade = makeFacade();
+        const ScrapingResult result =
+            awaitTask(facade->extractFromUrl(_pages->url("/broken"), schema, std::nullopt, true));
+        const QString error = result.error().value_or("");
+        QVERIFY2(
+            error.startsWith("ScrapingException: All scraping methods failed. Comprehensive JS: "
+                             "JavaScriptScrapingException: HTTP request failed with status 500"),
+            qPrintable(error));
+        QVERIFY(error.indexOf(", Basic JS: JavaScriptScrapingException: ") <
+                error.indexOf(", HTTP: ScrapingException: "));
+        // Every attempt starts with the browser: the engine's fetcher is never the first to ask.
+        QVERIFY(!fromEngineFetcher(pageRequests("/broken").first()));
+        QCOMPARE(_waits, (QList<std::chrono::milliseconds>{1000ms, 2000ms}));
+    }
+
     void scriptLookingUrlFallsBackToTheBrowserOnTheFirstAttempt() {
         // The fetcher gets an error; the browser gets the page.
         _pages->route("/app.js", [](const HttpRequest& request) {

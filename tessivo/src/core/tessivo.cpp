@@ -189,61 +189,29 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
 }
 
 QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bool isRetry) {
-    const auto joinFailures = [&](const QString& lead, const QStringList& labels,
-                                  const QList<std::exception_ptr>& failures) {
-        QStringList parts;
-        for (qsizetype i = 0; i < labels.size(); ++i)
-            parts << labels[i] + errorText(failures[i]);
-        return ScrapingException(lead + parts.join(QStringLiteral(", ")), url);
-    };
+    using Source = std::pair<QString, QCoro::Task<QString> (Tessivo::*)(const QString&)>;
+    const Source http{QStringLiteral("HTTP: "), &Tessivo::scrapeHttp};
+    const Source comprehensive{QStringLiteral("Comprehensive JS: "), &Tessivo::scrapeComprehensive};
+    const Source basic{QStringLiteral("Basic JS: "), &Tessivo::scrapeBasic};
+    const QList<Source> order = useJavaScript ? QList<Source>{comprehensive, basic, http}
+                                              : QList<Source>{http, comprehensive, basic};
 
-    std::exception_ptr http;
-    std::exception_ptr comprehensive;
-    std::exception_ptr basic;
-
-    if (useJavaScript) {
+    QStringList failures;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        std::exception_ptr failure;
         try {
-            co_return co_await scrapeComprehensive(url);
+            co_return co_await (this->*order[i].second)(url);
         } catch (...) {
-            comprehensive = std::current_exception();
+            failure = std::current_exception();
         }
-        try {
-            co_return co_await scrapeBasic(url);
-        } catch (...) {
-            basic = std::current_exception();
-        }
-        try {
-            co_return co_await scrapeHttp(url);
-        } catch (...) {
-            http = std::current_exception();
-        }
-        throw joinFailures(QStringLiteral("All scraping methods failed. "),
-                           {QStringLiteral("Comprehensive JS: "), QStringLiteral("Basic JS: "),
-                            QStringLiteral("HTTP: ")},
-                           {comprehensive, basic, http});
+        // A first plain fetch that failed for reasons unrelated to scripts is not worth a browser.
+        if (i == 0 && !useJavaScript && !isRetry && !_shouldFallbackToJS(errorText(failure)))
+            std::rethrow_exception(failure);
+        failures << order[i].first + errorText(failure);
     }
-
-    try {
-        co_return co_await scrapeHttp(url);
-    } catch (...) {
-        http = std::current_exception();
-    }
-    if (!isRetry && !_shouldFallbackToJS(errorText(http)))
-        std::rethrow_exception(http);
-    try {
-        co_return co_await scrapeComprehensive(url);
-    } catch (...) {
-        comprehensive = std::current_exception();
-    }
-    try {
-        co_return co_await scrapeBasic(url);
-    } catch (...) {
-        basic = std::current_exception();
-    }
-    throw joinFailures(QStringLiteral("All fallback methods failed. "),
-                       {QStringLiteral("HTTP: "), QStringLiteral("Comprehensive JS: "),
-                        QStringLiteral("Basic JS: ")},
-                       {http, comprehensive, basic});
+    const QString lead = useJavaScript ? QStringLiteral("All scraping methods failed. ")
+                                       : QStringLiteral("All fallback methods failed. ");
+    throw ScrapingException(lead + failures.join(QStringLiteral(", ")), url);
 }
 
 QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
