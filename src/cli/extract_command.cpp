@@ -1,0 +1,134 @@
+#include "cli/extract_command.h"
+
+#include "cli/console.h"
+#include "cli/progress_reporter.h"
+#include "cli/schema_source.h"
+#include "cli/usage_error.h"
+
+namespace veltrane::cli {
+
+namespace {
+
+OutputFormat formatOption(const QString& value) {
+    if (const auto format = outputFormatNamed(value))
+        return *format;
+    throw UsageError(QStringLiteral("--format takes json, jsonl or csv, not '%1'").arg(value));
+}
+
+int concurrencyOption(const QString& value) {
+    bool isNumber = false;
+    const int concurrency = value.toInt(&isNumber);
+    if (!isNumber || concurrency < 1 || concurrency > ExtractCommand::maximumConcurrency)
+        throw UsageError(QStringLiteral("--concurrency takes a whole number from 1 to %1, not '%2'")
+                             .arg(ExtractCommand::maximumConcurrency)
+                             .arg(value));
+    return concurrency;
+}
+
+// The same first check as the app's: at least one URL that is not blank.
+void requireUrl(const QStringList& urls) {
+    for (const QString& url : urls) {
+        if (!url.trimmed().isEmpty())
+            return;
+    }
+    throw UsageError(QStringLiteral("Please enter at least one URL"));
+}
+
+bool everyUrlGaveData(const QList<ScrapeHistory>& records) {
+    for (const auto& record : records) {
+        if (record.resultData() == u"null")
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString ExtractCommand::help() const {
+    return QStringLiteral(
+        "Usage: veltrane extract URL... [OPTIONS]\n"
+        "\n"
+        "Extracts data from each page by a field schema with Gemini, prints the results and\n"
+        "records every URL in the history, as the app does.\n"
+        "\n"
+        "The schema (exactly one of these):\n"
+        "  --field NAME:TYPE       a field, in order; repeat for more. Types: string, number,\n"
+        "                          integer, boolean, array, object, date, url, email, text\n"
+        "  --schema FILE.json      a JSON object mapping field names to type names\n"
+        "  --template ID|NAME      a template's schema and instructions (veltrane templates list)\n"
+        "  --saved-schema ID|NAME  a saved schema (veltrane schemas list)\n"
+        "\n"
+        "Options:\n"
+        "  --instructions TEXT     instructions for the model (replaces a template's)\n"
+        "  --js                    render the page in headless Chromium (one URL only; several\n"
+        "                          URLs always start with a plain fetch)\n"
+        "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
+        "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
+        "                          jsonl: one {\"url\":...,\"data\":...} line per URL;\n"
+        "                          csv: a url column and one per field, lists joined by \"; \"\n"
+        "  --verbose               log the engine's progress to standard error\n"
+        "  -h, --help              show this help\n"
+        "\n"
+        "A URL that gave no data shows as null (an empty row in CSV).\n"
+        "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
+        "3 the run failed (for example no API key).\n"
+        "The API key comes from GEMINI_API_KEY when set, else from the credential store\n"
+        "(veltrane key set).\n");
+}
+
+void ExtractCommand::addOptions(CommandParser& parser) const {
+    for (const auto* option : {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions,
+                               &_javaScript, &_concurrency, &_format})
+        parser.addOption(*option);
+}
+
+QCoro::Task<ExtractCommand::SchemaChoice>
+ExtractCommand::chooseSchema(const CommandParser& parser) {
+    const int sources = int(!parser.values(_field).isEmpty()) + int(parser.isSet(_schemaFile)) +
+                        int(parser.isSet(_template)) + int(parser.isSet(_savedSchema));
+    if (sources > 1)
+        throw UsageError(QStringLiteral(
+            "Give the schema one way only: --field, --schema, --template or --saved-schema"));
+
+    if (parser.isSet(_schemaFile))
+        co_return SchemaChoice{schema_source::fromFile(parser.value(_schemaFile)), {}};
+    if (parser.isSet(_template)) {
+        const auto templates = co_await _services.templates.getTemplates();
+        const auto& chosen = schema_source::findTemplate(templates, parser.value(_template));
+        co_return SchemaChoice{chosen.schema(), chosen.customInstructions()};
+    }
+    if (parser.isSet(_savedSchema)) {
+        const auto schemas = co_await _services.schemas.getSchemas();
+        co_return SchemaChoice{
+            schema_source::findSavedSchema(schemas, parser.value(_savedSchema)).schema(), {}};
+    }
+    co_return SchemaChoice{schema_source::fromFieldOptions(parser.values(_field)), {}};
+}
+
+QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
+    const OutputFormat format =
+        parser.isSet(_format) ? formatOption(parser.value(_format)) : OutputFormat::json;
+    const int concurrency = parser.isSet(_concurrency)
+                                ? concurrencyOption(parser.value(_concurrency))
+                                : defaultConcurrency;
+    const QStringList urls = parser.positionalArguments();
+    requireUrl(urls);
+
+    SchemaChoice choice = co_await chooseSchema(parser);
+    if (choice.schema.isEmpty())
+        throw UsageError(QStringLiteral("Schema cannot be empty"));
+    if (parser.isSet(_instructions))
+        choice.instructions = parser.value(_instructions);
+
+    QList<ScrapeHistory> records;
+    {
+        ProgressReporter progress(console::stderrIsTerminal());
+        records = co_await _services.scrape.call(
+            concurrency, choice.instructions, choice.schema, urls, parser.isSet(_javaScript),
+            [&progress](int done, int total) { progress.update(done, total); });
+    }
+    console::out(formatResults(records, choice.schema, format));
+    co_return everyUrlGaveData(records) ? exitSuccess : exitSomeFailed;
+}
+
+} // namespace veltrane::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "cli/command.h"
+#include "cli/result_format.h"
+#include "cli/services.h"
+
+namespace veltrane::cli {
+
+// veltrane extract: runs the scrape use case, prints the results, records the history.
+class ExtractCommand : public Command {
+public:
+    static constexpr int defaultConcurrency = 2;
+    static constexpr int maximumConcurrency = 10;
+
+    explicit ExtractCommand(Services& services)
+        : _services(services) {}
+
+    QString help() const override;
+    void addOptions(CommandParser& parser) const override;
+    QCoro::Task<int> run(const CommandParser& parser) override;
+
+private:
+    struct SchemaChoice {
+        tessivo::FieldSchema schema;
+        QString instructions; // a template's, unless --instructions is given
+    };
+
+    QCoro::Task<SchemaChoice> chooseSchema(const CommandParser& parser);
+
+    Services& _services;
+    const QCommandLineOption _field{QStringLiteral("field"), {}, QStringLiteral("NAME:TYPE")};
+    const QCommandLineOption _schemaFile{QStringLiteral("schema"), {}, QStringLiteral("FILE")};
+    const QCommandLineOption _template{QStringLiteral("template"), {}, QStringLiteral("ID")};
+    const QCommandLineOption _savedSchema{QStringLiteral("saved-schema"), {}, QStringLiteral("ID")};
+    const QCommandLineOption _instructions{
+        QStringLiteral("instructions"), {}, QStringLiteral("TEXT")};
+    const QCommandLineOption _javaScript{QStringLiteral("js")};
+    const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
+    const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
+};
+
+} // namespace veltrane::cli

@@ -1,0 +1,124 @@
+#include "cli/history_command.h"
+
+#include "cli/console.h"
+#include "cli/listing.h"
+#include "cli/usage_error.h"
+#include "data/models/scrape_history_model.h"
+
+namespace veltrane::cli {
+
+namespace {
+
+QString statusText(const ScrapeHistory& entry) {
+    return entry.resultData() == u"null" ? QStringLiteral("failed") : QStringLiteral("ok");
+}
+
+QString prettyResult(const QString& resultData) {
+    const auto json = tessivo::Json::parse(tessivo::toUtf8(resultData), nullptr, false);
+    return json.is_discarded() ? resultData : tessivo::fromUtf8(json.dump(2));
+}
+
+QString details(const ScrapeHistory& entry) {
+    return QStringLiteral("id: %1\nurl: %2\ntime: %3\nschema: %4\ninstructions: %5\nresult:\n%6\n")
+        .arg(entry.id(), entry.url(), tessivo::toIsoString(entry.timestamp()),
+             listing::fieldsText(entry.schema()), entry.customInstructions().value_or(QString()),
+             prettyResult(entry.resultData()));
+}
+
+QString requireId(const QStringList& arguments, const QString& subcommand) {
+    if (arguments.size() != 2)
+        throw UsageError(
+            QStringLiteral("history %1 takes one ID (see veltrane history list)").arg(subcommand));
+    return arguments[1];
+}
+
+} // namespace
+
+QString HistoryCommand::help() const {
+    return QStringLiteral(
+        "Usage: veltrane history list|show ID|delete ID|clear [OPTIONS]\n"
+        "\n"
+        "The extraction history that the app and veltrane extract record, newest first.\n"
+        "\n"
+        "  list        one entry per line: id, time, ok or failed, URL (tab-separated)\n"
+        "  show ID     one entry with its schema, instructions and result\n"
+        "  delete ID   remove one entry\n"
+        "  clear       remove every entry\n"
+        "\n"
+        "Options:\n"
+        "  --json      print entries as JSON (list: an array; show: one object)\n"
+        "  --verbose   log the engine's progress to standard error\n"
+        "  -h, --help  show this help\n");
+}
+
+void HistoryCommand::addOptions(CommandParser& parser) const {
+    parser.addOption(_json);
+}
+
+QCoro::Task<int> HistoryCommand::run(const CommandParser& parser) {
+    const QStringList arguments = parser.positionalArguments();
+    const QString subcommand = arguments.value(0);
+    const bool asJson = parser.isSet(_json);
+    if (subcommand == u"list" && arguments.size() == 1)
+        co_return co_await list(asJson);
+    if (subcommand == u"show")
+        co_return co_await show(requireId(arguments, subcommand), asJson);
+    if (subcommand == u"delete")
+        co_return co_await remove(requireId(arguments, subcommand));
+    if (subcommand == u"clear" && arguments.size() == 1)
+        co_return co_await clear();
+    throw UsageError(arguments.isEmpty()
+                         ? QStringLiteral("history needs list, show ID, delete ID or clear")
+                         : QStringLiteral("history takes list, show ID, delete ID or clear, not "
+                                          "'%1'")
+                               .arg(arguments.join(u' ')));
+}
+
+QCoro::Task<int> HistoryCommand::list(bool asJson) {
+    const auto history = co_await _services.getHistory.call();
+    if (asJson) {
+        QList<ScrapeHistoryModel> models;
+        for (const auto& entry : history)
+            models.append(ScrapeHistoryModel::fromEntity(entry));
+        console::out(listing::jsonArray(models));
+        co_return exitSuccess;
+    }
+    QString text;
+    for (const auto& entry : history)
+        text += listing::row(
+            {entry.id(), tessivo::toIsoString(entry.timestamp()), statusText(entry), entry.url()});
+    console::out(text);
+    co_return exitSuccess;
+}
+
+QCoro::Task<ScrapeHistory> HistoryCommand::find(const QString& id) {
+    const auto history = co_await _services.getHistory.call();
+    for (const auto& entry : history) {
+        if (entry.id() == id)
+            co_return entry;
+    }
+    throw UsageError(QStringLiteral("No history entry has the id '%1'").arg(id));
+}
+
+QCoro::Task<int> HistoryCommand::show(const QString& id, bool asJson) {
+    const ScrapeHistory entry = co_await find(id);
+    console::out(asJson
+                     ? tessivo::compactJson(ScrapeHistoryModel::fromEntity(entry).toJson()) + u'\n'
+                     : details(entry));
+    co_return exitSuccess;
+}
+
+QCoro::Task<int> HistoryCommand::remove(const QString& id) {
+    co_await find(id);
+    co_await _services.deleteHistoryItem.call(id);
+    console::err(QStringLiteral("Deleted history entry %1\n").arg(id));
+    co_return exitSuccess;
+}
+
+QCoro::Task<int> HistoryCommand::clear() {
+    co_await _services.clearHistory.call();
+    console::err(QStringLiteral("Cleared the history\n"));
+    co_return exitSuccess;
+}
+
+} // namespace veltrane::cli

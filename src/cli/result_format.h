@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/field_schema.h"
+#include "domain/entities/scrape_history.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace veltrane::cli {
+
+enum class OutputFormat { json, jsonl, csv };
+
+// "json", "jsonl" or "csv"; anything else is absent.
+std::optional<OutputFormat> outputFormatNamed(const QString& name);
+
+// The records of one run as the chosen format writes them, ending with a line break:
+// - json: the result text the app shows (one URL: its text; several: a JSON array);
+// - jsonl: one {"url":...,"data":...} line per URL;
+// - csv: a header of "url" and the schema's field names, then one row per URL, lists joined
+//   with "; ", quoted per RFC 4180.
+QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
+                      OutputFormat format);
+
+} // namespace veltrane::cli

@@ -1,0 +1,448 @@
+// The veltrane command end to end: the built binary against the local page server, the fake
+// Gemini server and a Secret Service of the test's own, in a throw-away home.
+#include "data/repositories/schema_repository_impl.h"
+#include "support/await_task.h"
+#include "support/fake_gemini_server.h"
+#include "support/http_test_server.h"
+#include "temporary_config_home.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using tessivo::Json;
+using testsupport::FakeGeminiServer;
+using testsupport::GeminiReply;
+using testsupport::GeminiRequest;
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+
+namespace {
+
+const QString envKey = QStringLiteral("sk-env-secret-5520");
+const QString storedKey = QStringLiteral("sk-stored-secret-7731");
+// What the model answers for page A: a text with a comma and quotes, and a list.
+const QString widgetJson =
+    QStringLiteral("{\"title\":\"Widget, \\\"Pro\\\"\",\"price\":12.5,\"tags\":[\"a\",\"b\"]}");
+const QString jobsInstructions = QStringLiteral(
+    "Focus on job posting information:\n- Job title and company name\n- Salary range and "
+    "benefits\n- Required skills and experience\n- Application deadline and process\n");
+
+// A session bus with an unlocked gnome-keyring of its own, so that the credential store
+// starts empty whatever other test programs keep in the shared one. The keyring daemon
+// leaves together with the bus.
+class PrivateSecretService {
+public:
+    explicit PrivateSecretService(const QString& home) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), _runtime.path());
+        environment.insert(QStringLiteral("HOME"), home);
+        _bus.setProcessEnvironment(environment);
+        _bus.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+        while (!_bus.canReadLine() && _bus.waitForReadyRead(10000)) {
+        }
+        _address = QString::fromUtf8(_bus.readLine()).trimmed();
+
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
+        QProcess keyring;
+        keyring.setProcessEnvironment(environment);
+        keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        // An empty password would create no login collection.
+        keyring.write("veltrane-cli-test");
+        keyring.closeWriteChannel();
+        keyring.waitForFinished(10000);
+    }
+
+    ~PrivateSecretService() {
+        _bus.terminate();
+        _bus.waitForFinished(5000);
+    }
+
+    bool isReady() const { return !_address.isEmpty(); }
+    void addTo(QProcessEnvironment& environment) const {
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
+    }
+
+private:
+    QTemporaryDir _runtime{QDir::tempPath() + QStringLiteral("/veltrane-cli-bus-XXXXXX")};
+    QProcess _bus;
+    QString _address;
+};
+
+struct CliRun {
+    int status = -1;
+    QString out;
+    QString err;
+
+    QString all() const { return out + err; }
+};
+
+Json parsed(const QString& text) {
+    return Json::parse(text.toStdString(), nullptr, false);
+}
+
+QStringList keysOf(const Json& object) {
+    QStringList keys;
+    for (const auto& [key, value] : object.items())
+        keys << QString::fromStdString(key);
+    return keys;
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+private:
+    // Runs veltrane with a time limit, serving the local servers meanwhile.
+    CliRun run(const QStringList& arguments, const QByteArray& input = {},
+               std::optional<QString> apiKey = envKey) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        _secrets->addTo(environment);
+        environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), _gemini->baseUrl());
+        environment.remove(QStringLiteral("GEMINI_API_KEY"));
+        if (apiKey)
+            environment.insert(QStringLiteral("GEMINI_API_KEY"), *apiKey);
+
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), arguments);
+        if (!process.waitForStarted())
+            return {};
+        process.write(input);
+        process.closeWriteChannel();
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput()),
+                QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    QString pageA() const { return _pages->url(QStringLiteral("/a")); }
+    QString pageB() const { return _pages->url(QStringLiteral("/b")); }
+
+    TemporaryConfigHome _config;
+    QTemporaryDir _files;
+    std::unique_ptr<PrivateSecretService> _secrets;
+    std::unique_ptr<HttpTestServer> _pages;
+    std::unique_ptr<FakeGeminiServer> _gemini;
+
+private slots:
+    void initTestCase() {
+        QFile schema(_files.filePath(QStringLiteral("schema.json")));
+        QVERIFY(schema.open(QIODevice::WriteOnly));
+        schema.write(R"({"headline": "string", "wordCount": "integer"})");
+    }
+
+    void init() {
+        _config.reset();
+        _secrets = std::make_unique<PrivateSecretService>(QDir::homePath());
+        QVERIFY(_secrets->isReady());
+        _pages = std::make_unique<HttpTestServer>();
+        _pages->route("/a", [](const auto&) {
+            return HttpResponse::html("<html><head><title>Widget</title></head><body>"
+                                      "<h1>Widget Pro</h1><p>Price 12.50, tags a and b.</p>"
+                                      "</body></html>");
+        });
+        // Its page loads; the model then refuses it, so the URL fails without retries.
+        _pages->route("/b", [](const auto&) {
+            return HttpResponse::html("<html><body><h1>Refused page</h1><p>The model turns "
+                                      "this one down.</p></body></html>");
+        });
+        _gemini = std::make_unique<FakeGeminiServer>();
+        _gemini->setResponder([](const GeminiRequest& request) {
+            if (request.prompt().contains(QStringLiteral("Refused page")))
+                return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
+                                          QStringLiteral("Request contains an invalid argument."));
+            return FakeGeminiServer::schemaFollowingReply(request);
+        });
+    }
+
+    void cleanup() {
+        _gemini.reset();
+        _pages.reset();
+        _secrets.reset();
+    }
+
+    void twoUrlsWithOneFailing_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected"); // %1 and %2: the two URLs
+
+        QTest::newRow("json") << "json" << u'[' + widgetJson + QStringLiteral(",null]\n");
+        QTest::newRow("jsonl") << "jsonl"
+                               << R"({"url":"%1","data":)" + widgetJson + R"(})" + u'\n' +
+                                      R"({"url":"%2","data":null})" + u'\n';
+        QTest::newRow("csv") << "csv"
+                             << "url,title,price,tags\r\n"
+                                R"(%1,"Widget, ""Pro""",12.5,a; b)"
+                                "\r\n%2,,,\r\n";
+    }
+
+    void twoUrlsWithOneFailing() {
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        _gemini->setResponder([](const GeminiRequest& request) {
+            if (request.prompt().contains(QStringLiteral("Refused page")))
+                return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
+                                          QStringLiteral("Request contains an invalid argument."));
+            return GeminiReply::text(widgetJson);
+        });
+
+        const CliRun extraction =
+            run({QStringLiteral("extract"), pageA(), pageB(), QStringLiteral("--field"),
+                 QStringLiteral("title:string"), QStringLiteral("--field"),
+                 QStringLiteral("price:number"), QStringLiteral("--field"),
+                 QStringLiteral("tags:array"), QStringLiteral("--format"), format});
+        QCOMPARE(extraction.status, 1);
+        QCOMPARE(
+            extraction.out,
+            expected.replace(QStringLiteral("%1"), pageA()).replace(QStringLiteral("%2"), pageB()));
+        // Progress as each URL ends, one line each when standard error is not a terminal.
+        QVERIFY2(extraction.err.contains(QStringLiteral("1/2 URLs done\n")) &&
+                     extraction.err.contains(QStringLiteral("2/2 URLs done\n")),
+                 qPrintable(extraction.err));
+
+        // Both URLs are in the history, recorded as the app records them: last URL first.
+        const CliRun history =
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(history.status, 0);
+        const Json entries = parsed(history.out);
+        QVERIFY2(entries.is_array() && entries.size() == 2, qPrintable(history.out));
+        QVERIFY(entries[0]["url"] == pageB().toStdString());
+        QVERIFY(entries[0]["resultData"] == "null");
+        QVERIFY(entries[1]["url"] == pageA().toStdString());
+        QVERIFY(entries[1]["resultData"] == widgetJson.toStdString());
+    }
+
+    void schemaSources_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QString>("instructions");
+
+        QTest::newRow("template by name")
+            << QStringList{"--template", "job listings"}
+            << QStringList{"title",    "company",        "location", "salaryRange",
+                           "benefits", "requiredSkills", "deadline", "applicationProcess"}
+            << jobsInstructions;
+        QTest::newRow("template by id, own instructions")
+            << QStringList{"--template", "tmpl_news", "--instructions", "Only the headline."}
+            << QStringList{"headline", "summary", "author", "date", "content", "tags", "category"}
+            << "Only the headline.";
+        QTest::newRow("saved schema")
+            << QStringList{"--saved-schema", "Products"} << QStringList{"name", "price"} << "";
+        QTest::newRow("schema file")
+            << QStringList{"--schema", _files.filePath(QStringLiteral("schema.json"))}
+            << QStringList{"headline", "wordCount"} << "";
+    }
+
+    void schemaSources() {
+        QFETCH(QStringList, options);
+        QFETCH(QStringList, fields);
+        QFETCH(QString, instructions);
+        veltrane::SchemaRepositoryImpl schemas;
+        testsupport::awaitTask(schemas.saveSchema(veltrane::SavedSchema(
+            QStringLiteral("Products"), {{QStringLiteral("name"), QStringLiteral("string")},
+                                         {QStringLiteral("price"), QStringLiteral("number")}})));
+
+        const CliRun extraction = run(QStringList{QStringLiteral("extract"), pageA()} + options);
+        QCOMPARE(extraction.status, 0);
+        QCOMPARE(keysOf(parsed(extraction.out)), fields);
+
+        QCOMPARE(_gemini->requests().size(), 1);
+        const QString prompt = _gemini->requests().first().prompt();
+        if (!instructions.isEmpty())
+            QVERIFY2(prompt.contains(instructions), qPrintable(prompt));
+        QVERIFY2(!prompt.contains(QStringLiteral("Extract news article content")),
+                 qPrintable(prompt));
+
+        const Json history = parsed(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
+        QVERIFY(history.size() == 1);
+        QVERIFY(history[0]["customInstructions"] == instructions.toStdString());
+    }
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+
+        QTest::newRow("no URL") << QStringList{"extract", "--field", "title:string"}
+                                << "veltrane extract: Please enter at least one URL\n";
+        QTest::newRow("blank URL") << QStringList{"extract", " ", "--field", "title:string"}
+                                   << "Please enter at least one URL";
+        QTest::newRow("no schema") << QStringList{"extract", "http://127.0.0.1:1/"}
+                                   << "veltrane extract: Schema cannot be empty\n";
+        QTest::newRow("field without type")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--field", "title"} << "NAME:TYPE";
+        QTest::newRow("two schema sources")
+            << QStringList{"extract",  "http://127.0.0.1:1/", "--field",
+                           "a:string", "--template",          "tmpl_news"}
+            << "one way only";
+        QTest::newRow("unknown template")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--template", "Recipes"}
+            << "No template has the id or name 'Recipes'";
+        QTest::newRow("bad format")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--field", "a:string", "--format",
+                           "xml"}
+            << "--format takes json, jsonl or csv, not 'xml'";
+        QTest::newRow("concurrency out of range")
+            << QStringList{"extract",  "http://127.0.0.1:1/", "--field",
+                           "a:string", "--concurrency",       "11"}
+            << "from 1 to 10";
+        QTest::newRow("unknown option") << QStringList{"extract", "--colour"} << "colour";
+        QTest::newRow("unknown command")
+            << QStringList{"scrape"} << "veltrane: Unknown command 'scrape'\n";
+        QTest::newRow("key as argument")
+            << QStringList{"key", "set", "sk-on-the-command-line"} << "standard input";
+        QTest::newRow("show without id") << QStringList{"history", "show"} << "one ID";
+        QTest::newRow("unknown history entry")
+            << QStringList{"history", "delete", "no-such-id"} << "no-such-id";
+    }
+
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+
+        const CliRun result = run(arguments);
+        QCOMPARE(result.status, 2);
+        QCOMPARE(result.out, QString());
+        QVERIFY2(result.err.contains(message), qPrintable(result.err));
+        QVERIFY2(result.err.contains(QStringLiteral(" --help' for more information.")),
+                 qPrintable(result.err));
+        QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    void missingKeyFailsTheRun() {
+        const CliRun result = run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+                                   QStringLiteral("title:string")},
+                                  {}, std::nullopt);
+        QCOMPARE(result.status, 3);
+        QCOMPARE(result.out, QString());
+        QCOMPARE(result.err, QStringLiteral("Error: Exception: API Key is missing\n"));
+        QVERIFY(_gemini->requests().isEmpty());
+
+        const CliRun history =
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
+        QCOMPARE(history.out, QStringLiteral("[]\n"));
+    }
+
+    void keyIsUsedButNeverShown() {
+        QList<CliRun> runs;
+        const QStringList extract{QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+                                  QStringLiteral("title:string"), QStringLiteral("--verbose")};
+
+        runs << run({QStringLiteral("key"), QStringLiteral("set")}, (storedKey + "\n").toUtf8(),
+                    std::nullopt);
+        QCOMPARE(runs.last().status, 0);
+        runs << run({QStringLiteral("key"), QStringLiteral("status")}, {}, std::nullopt);
+        QVERIFY(runs.last().out.contains(QStringLiteral("An API key is stored")));
+
+        // The stored key serves a run, unless GEMINI_API_KEY is set.
+        runs << run(extract, {}, std::nullopt);
+        QCOMPARE(runs.last().status, 0);
+        QVERIFY(parsed(runs.last().out).is_object()); // the log lines stay off standard output
+        QVERIFY(runs.last().err.contains(QStringLiteral("[INFO]")));
+        QCOMPARE(_gemini->requests().last().apiKey(), storedKey.toUtf8());
+        runs << run(extract);
+        QCOMPARE(runs.last().status, 0);
+        QCOMPARE(_gemini->requests().last().apiKey(), envKey.toUtf8());
+
+        runs << run({QStringLiteral("key"), QStringLiteral("status")});
+        runs << run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
+        QFile preferences(_config.iniPath());
+        QVERIFY(preferences.open(QIODevice::ReadOnly));
+        const QString stored = QString::fromUtf8(preferences.readAll());
+        for (const QString& key : {storedKey, envKey}) {
+            QVERIFY(!stored.contains(key));
+            for (const CliRun& each : runs)
+                QVERIFY2(!each.all().contains(key), qPrintable(each.all()));
+        }
+    }
+
+    void historyCommands() {
+        const CliRun extraction = run({QStringLiteral("extract"), pageA(),
+                                       QStringLiteral("--field"), QStringLiteral("title:string")});
+        QCOMPARE(extraction.status, 0);
+        QVERIFY(parsed(extraction.out).is_object()); // one URL: its object, not an array
+
+        const CliRun list = run({QStringLiteral("history"), QStringLiteral("list")});
+        const QStringList columns = list.out.trimmed().split(u'\t');
+        QCOMPARE(columns.size(), 4);
+        QCOMPARE(columns[2], QStringLiteral("ok"));
+        QCOMPARE(columns[3], pageA());
+        const QString id = columns[0];
+
+        const CliRun shown =
+            run({QStringLiteral("history"), QStringLiteral("show"), id, QStringLiteral("--json")});
+        QCOMPARE(shown.status, 0);
+        QVERIFY(parsed(shown.out)["resultData"] == extraction.out.trimmed().toStdString());
+
+        QCOMPARE(run({QStringLiteral("history"), QStringLiteral("delete"), id}).status, 0);
+        QCOMPARE(run({QStringLiteral("history"), QStringLiteral("show"), id}).status, 2);
+
+        run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+             QStringLiteral("title:string")});
+        QCOMPARE(run({QStringLiteral("history"), QStringLiteral("clear")}).status, 0);
+        QCOMPARE(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out,
+            QStringLiteral("[]\n"));
+    }
+
+    void libraryListings() {
+        const CliRun templates = run({QStringLiteral("templates"), QStringLiteral("list")});
+        QCOMPARE(templates.status, 0);
+        const QStringList lines = templates.out.trimmed().split(u'\n');
+        QCOMPARE(lines.size(), 3);
+        for (const QString id : {"tmpl_events", "tmpl_jobs", "tmpl_news"})
+            QVERIFY2(templates.out.contains(id + QStringLiteral("\t")), qPrintable(templates.out));
+
+        const Json asJson = parsed(
+            run({QStringLiteral("templates"), QStringLiteral("list"), QStringLiteral("--json")})
+                .out);
+        QVERIFY(asJson.is_array() && asJson.size() == 3 && asJson[0]["isPredefined"] == true);
+
+        QCOMPARE(
+            run({QStringLiteral("schemas"), QStringLiteral("list"), QStringLiteral("--json")}).out,
+            QStringLiteral("[]\n"));
+    }
+
+    void helpOnEveryCommand_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+
+        QTest::newRow("no arguments") << QStringList{} << "Usage: veltrane COMMAND";
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: veltrane COMMAND";
+        for (const char* command : {"extract", "history", "schemas", "templates", "key"})
+            QTest::newRow(command) << QStringList{command, "--help"}
+                                   << QStringLiteral("Usage: veltrane %1").arg(command);
+    }
+
+    void helpOnEveryCommand() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+
+        const CliRun result = run(arguments);
+        QCOMPARE(result.status, 0);
+        QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
+        QCOMPARE(result.err, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "test_cli.moc"
