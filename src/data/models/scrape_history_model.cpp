@@ -1,0 +1,38 @@
+#include "data/models/scrape_history_model.h"
+
+#include "domain/entities/record_json.h"
+
+namespace veltrane {
+
+using namespace record_json;
+using tessivo::Json;
+
+namespace {
+constexpr const char* record = "ScrapeHistory";
+}
+
+ScrapeHistoryModel ScrapeHistoryModel::fromEntity(const ScrapeHistory& history) {
+    return ScrapeHistoryModel(history);
+}
+
+Json ScrapeHistoryModel::toJson() const {
+    Json json = Json::object();
+    json["id"] = tessivo::toUtf8(id());
+    json["url"] = tessivo::toUtf8(url());
+    json["schema"] = schema().toJson();
+    json["customInstructions"] =
+        customInstructions() ? Json(tessivo::toUtf8(*customInstructions())) : Json(nullptr);
+    json["resultData"] = tessivo::toUtf8(resultData());
+    json["timestamp"] = tessivo::toUtf8(tessivo::toIsoString(timestamp()));
+    return json;
+}
+
+ScrapeHistoryModel ScrapeHistoryModel::fromJson(const Json& json) {
+    requireObject(json, record);
+    return ScrapeHistoryModel(
+        requiredText(json, record, "url"), requiredSchema(json, record, "schema"),
+        optionalText(json, record, "customInstructions"), requiredText(json, record, "resultData"),
+        optionalText(json, record, "id"), requiredDateTime(json, record, "timestamp"));
+}
+
+} // namespace veltrane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace veltrane {
+
+// The preferences file: QSettings in INI format under the user's config directory. Every
+// call is synchronous, so a store's read-modify-write cannot interleave with another change
+// on the event loop; every write is flushed and checked before the call returns.
+class PreferencesStore {
+public:
+    PreferencesStore();
+
+    // Absent when the key was never written (or was removed).
+    std::optional<QStringList> readList(const QString& key) const;
+    std::optional<QString> readText(const QString& key) const;
+
+    // Replace the value under key; raise PlainException when the file cannot be written.
+    void writeList(const QString& key, const QStringList& texts);
+    void remove(const QString& key);
+
+    QString filePath() const;
+
+private:
+    // A fresh QSettings per operation, so its status reports this operation alone.
+    std::unique_ptr<QSettings> open() const;
+    void commit(QSettings& settings) const;
+};
+
+} // namespace veltrane

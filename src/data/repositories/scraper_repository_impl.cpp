@@ -1,0 +1,92 @@
+#include "data/repositories/scraper_repository_impl.h"
+
+#include "core/exceptions.h"
+#include "core/tessivo.h"
+#include "data/models/scrape_history_model.h"
+#include "data/repositories/stored_records.h"
+
+namespace veltrane {
+
+namespace {
+
+const QString historyKey = QStringLiteral("scrape_history");
+
+const QString& requireApiKey(const std::optional<QString>& apiKey) {
+    if (!apiKey || apiKey->isEmpty())
+        throw tessivo::PlainException(QStringLiteral("API Key is missing"));
+    return *apiKey;
+}
+
+QString resultText(const tessivo::ScrapingResult& result) {
+    return result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null");
+}
+
+} // namespace
+
+QCoro::Task<QString> ScraperRepositoryImpl::scrape(std::optional<QString> apiKey,
+                                                   QString customInstructions,
+                                                   tessivo::FieldSchema schema, QString url,
+                                                   bool useJavaScript) {
+    // One facade per call, so its response cache lives only for this call.
+    tessivo::Tessivo engine(requireApiKey(apiKey));
+    const auto result = co_await engine.extractFromUrl(
+        std::move(url), std::move(schema), std::move(customInstructions), useJavaScript);
+    co_return resultText(result);
+}
+
+QCoro::Task<QStringList>
+ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurrency,
+                                      QString customInstructions, tessivo::FieldSchema schema,
+                                      QStringList urls, ProgressCallback onProgress) {
+    tessivo::Tessivo engine(requireApiKey(apiKey));
+    const auto results = co_await engine.extractFromUrls(std::move(urls), std::move(schema),
+                                                         std::move(customInstructions), concurrency,
+                                                         std::move(onProgress));
+    QStringList texts;
+    texts.reserve(results.size());
+    for (const auto& result : results)
+        texts.append(resultText(result));
+    co_return texts;
+}
+
+QList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
+    auto history =
+        stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey), historyKey,
+                                              [](const tessivo::Json& json) -> ScrapeHistory {
+                                                  return ScrapeHistoryModel::fromJson(json);
+                                              });
+    stored_records::sortNewestFirst(history, &ScrapeHistory::timestamp);
+    return history;
+}
+
+void ScraperRepositoryImpl::writeHistory(const QList<ScrapeHistory>& history) {
+    _preferences.writeList(historyKey,
+                           stored_records::encode(history, [](const ScrapeHistory& entry) {
+                               return ScrapeHistoryModel::fromEntity(entry).toJson();
+                           }));
+}
+
+QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
+    co_return readHistory();
+}
+
+QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
+    auto entries = readHistory();
+    entries.prepend(std::move(history));
+    writeHistory(entries);
+    co_return;
+}
+
+QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {
+    auto entries = readHistory();
+    entries.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
+    writeHistory(entries);
+    co_return;
+}
+
+QCoro::Task<> ScraperRepositoryImpl::clearHistory() {
+    _preferences.remove(historyKey);
+    co_return;
+}
+
+} // namespace veltrane

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "data/repositories/preferences_store.h"
+#include "domain/repositories/scraper_repository.h"
+
+namespace veltrane {
+
+// Runs each extraction through a fresh engine facade, and keeps the history as compact JSON
+// texts under "scrape_history", newest first.
+class ScraperRepositoryImpl : public ScraperRepository {
+public:
+    QCoro::Task<QString> scrape(std::optional<QString> apiKey, QString customInstructions,
+                                tessivo::FieldSchema schema, QString url,
+                                bool useJavaScript) override;
+    QCoro::Task<QStringList> scrapeMultiple(std::optional<QString> apiKey, int concurrency,
+                                            QString customInstructions, tessivo::FieldSchema schema,
+                                            QStringList urls,
+                                            ProgressCallback onProgress = {}) override;
+
+    QCoro::Task<QList<ScrapeHistory>> getHistory() override;
+    QCoro::Task<> saveHistory(ScrapeHistory history) override;
+    QCoro::Task<> deleteHistoryItem(QString id) override;
+    QCoro::Task<> clearHistory() override;
+
+private:
+    // Each change reads, edits and writes the list with no await in between, so two changes
+    // started together cannot lose one another.
+    QList<ScrapeHistory> readHistory() const;
+    void writeHistory(const QList<ScrapeHistory>& history);
+
+    PreferencesStore _preferences;
+};
+
+} // namespace veltrane

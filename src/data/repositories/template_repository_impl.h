@@ -1,0 +1,30 @@
+#pragma once
+
+#include "data/repositories/preferences_store.h"
+#include "domain/repositories/template_repository.h"
+
+namespace veltrane {
+
+// User templates as compact JSON texts under "scrape_templates", newest first; the three
+// predefined templates are made afresh on every listing and never stored.
+class TemplateRepositoryImpl : public TemplateRepository {
+public:
+    QCoro::Task<QList<ScrapeTemplate>> getTemplates() override;
+    QCoro::Task<> saveTemplate(ScrapeTemplate scrapeTemplate) override;
+    QCoro::Task<> updateTemplate(ScrapeTemplate scrapeTemplate) override;
+    QCoro::Task<> deleteTemplate(QString id) override;
+
+    // Events, Job Listings and News Articles, made now in that order.
+    static QList<ScrapeTemplate> getPredefinedTemplates();
+
+private:
+    // Each change reads, edits and writes the list with no await in between, so two changes
+    // started together cannot lose one another.
+    QList<ScrapeTemplate> readTemplates() const;
+    QList<ScrapeTemplate> readUserTemplates() const;
+    void writeTemplates(const QList<ScrapeTemplate>& templates);
+
+    PreferencesStore _preferences;
+};
+
+} // namespace veltrane

@@ -1,0 +1,88 @@
+#include "domain/entities/record_json.h"
+
+#include <QUuid>
+#include <stdexcept>
+
+namespace veltrane::record_json {
+
+using tessivo::Json;
+
+namespace {
+
+[[noreturn]] void fail(const char* record, const char* key, const std::string& problem) {
+    throw std::invalid_argument(std::string(record) + ": \"" + key + "\" " + problem);
+}
+
+// The value under key, or nullptr when it is missing or null.
+const Json* present(const Json& json, const char* key) {
+    const auto it = json.find(key);
+    if (it == json.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+const Json& required(const Json& json, const char* record, const char* key) {
+    const Json* value = present(json, key);
+    if (!value)
+        fail(record, key, "is missing or null");
+    return *value;
+}
+
+QString text(const Json& value, const char* record, const char* key) {
+    if (!value.is_string())
+        fail(record, key, std::string("must be a text, found ") + value.type_name());
+    return tessivo::fromUtf8(value.get_ref<const std::string&>());
+}
+
+} // namespace
+
+QString newId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void requireObject(const Json& json, const char* record) {
+    if (!json.is_object())
+        throw std::invalid_argument(std::string(record) +
+                                    ": a stored record must be a JSON "
+                                    "object, found " +
+                                    json.type_name());
+}
+
+QString requiredText(const Json& json, const char* record, const char* key) {
+    return text(required(json, record, key), record, key);
+}
+
+std::optional<QString> optionalText(const Json& json, const char* record, const char* key) {
+    const Json* value = present(json, key);
+    if (!value)
+        return std::nullopt;
+    return text(*value, record, key);
+}
+
+std::optional<bool> optionalBool(const Json& json, const char* record, const char* key) {
+    const Json* value = present(json, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_boolean())
+        fail(record, key, std::string("must be a boolean, found ") + value->type_name());
+    return value->get<bool>();
+}
+
+tessivo::Timestamp requiredDateTime(const Json& json, const char* record, const char* key) {
+    const QString value = requiredText(json, record, key);
+    const auto instant = tessivo::parseIsoString(value);
+    if (!instant)
+        fail(record, key, "is not an ISO-8601 date-time: " + tessivo::toUtf8(value));
+    return *instant;
+}
+
+tessivo::FieldSchema requiredSchema(const Json& json, const char* record, const char* key) {
+    const Json& value = required(json, record, key);
+    try {
+        return tessivo::FieldSchema::fromJson(value);
+    } catch (const std::invalid_argument& error) {
+        fail(record, key, std::string("is not a field schema: ") + error.what());
+    }
+}
+
+} // namespace veltrane::record_json

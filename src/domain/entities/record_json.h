@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/field_schema.h"
+#include "utils/date_time.h"
+#include "utils/json_text.h"
+
+#include <QString>
+#include <optional>
+
+namespace veltrane::record_json {
+
+// A new version-4 UUID in its canonical lower-case text.
+QString newId();
+
+// Readers for one key of a stored record. A value of the wrong kind raises
+// std::invalid_argument naming the record and key; "optional" readers accept a missing key
+// or null, "required" readers reject both.
+void requireObject(const tessivo::Json& json, const char* record);
+QString requiredText(const tessivo::Json& json, const char* record, const char* key);
+std::optional<QString> optionalText(const tessivo::Json& json, const char* record, const char* key);
+std::optional<bool> optionalBool(const tessivo::Json& json, const char* record, const char* key);
+tessivo::Timestamp requiredDateTime(const tessivo::Json& json, const char* record, const char* key);
+tessivo::FieldSchema requiredSchema(const tessivo::Json& json, const char* record, const char* key);
+
+} // namespace veltrane::record_json

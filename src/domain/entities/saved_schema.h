@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/field_schema.h"
+#include "utils/date_time.h"
+#include "utils/json_text.h"
+
+#include <QString>
+#include <optional>
+
+namespace veltrane {
+
+// A field schema the user saved under a name. Immutable.
+class SavedSchema {
+public:
+    // An absent id becomes a new random UUID, an absent createdAt the current time.
+    SavedSchema(QString name, tessivo::FieldSchema schema, std::optional<QString> id = {},
+                std::optional<tessivo::Timestamp> createdAt = {});
+
+    const QString& id() const { return _id; }
+    const QString& name() const { return _name; }
+    const tessivo::FieldSchema& schema() const { return _schema; }
+    tessivo::Timestamp createdAt() const { return _createdAt; }
+
+    // An edited copy: same id and createdAt, so it keeps its identity and its place.
+    SavedSchema copyWith(QString name, tessivo::FieldSchema schema) const;
+
+    // {"id","name","schema","createdAt"} in that order.
+    tessivo::Json toJson() const;
+    // Raises std::invalid_argument when a key is missing, null or of the wrong kind.
+    static SavedSchema fromJson(const tessivo::Json& json);
+
+    bool operator==(const SavedSchema&) const = default;
+
+private:
+    QString _id;
+    QString _name;
+    tessivo::FieldSchema _schema;
+    tessivo::Timestamp _createdAt;
+};
+
+} // namespace veltrane

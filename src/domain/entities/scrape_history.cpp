@@ -1,0 +1,17 @@
+#include "domain/entities/scrape_history.h"
+
+#include "domain/entities/record_json.h"
+
+namespace veltrane {
+
+ScrapeHistory::ScrapeHistory(QString url, tessivo::FieldSchema schema,
+                             std::optional<QString> customInstructions, QString resultData,
+                             std::optional<QString> id, std::optional<tessivo::Timestamp> timestamp)
+    : _id(id ? std::move(*id) : record_json::newId())
+    , _url(std::move(url))
+    , _schema(std::move(schema))
+    , _customInstructions(std::move(customInstructions))
+    , _resultData(std::move(resultData))
+    , _timestamp(timestamp.value_or(tessivo::currentTime())) {}
+
+} // namespace veltrane

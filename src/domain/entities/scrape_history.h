@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/field_schema.h"
+#include "utils/date_time.h"
+
+#include <QString>
+#include <optional>
+
+namespace veltrane {
+
+// One extraction of one URL, as recorded in the history. Immutable.
+class ScrapeHistory {
+public:
+    // An absent id becomes a new random UUID, an absent timestamp the current time.
+    ScrapeHistory(QString url, tessivo::FieldSchema schema,
+                  std::optional<QString> customInstructions, QString resultData,
+                  std::optional<QString> id = {}, std::optional<tessivo::Timestamp> timestamp = {});
+
+    const QString& id() const { return _id; }
+    const QString& url() const { return _url; }
+    const tessivo::FieldSchema& schema() const { return _schema; }
+    const std::optional<QString>& customInstructions() const { return _customInstructions; }
+    // The result's JSON text, or "null" when the extraction produced no data.
+    const QString& resultData() const { return _resultData; }
+    tessivo::Timestamp timestamp() const { return _timestamp; }
+
+    bool operator==(const ScrapeHistory&) const = default;
+
+private:
+    QString _id;
+    QString _url;
+    tessivo::FieldSchema _schema;
+    std::optional<QString> _customInstructions;
+    QString _resultData;
+    tessivo::Timestamp _timestamp;
+};
+
+} // namespace veltrane

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "domain/entities/saved_schema.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+namespace veltrane {
+
+// The user's saved field schemas.
+class SchemaRepository {
+public:
+    virtual ~SchemaRepository() = default;
+
+    // Newest createdAt first.
+    virtual QCoro::Task<QList<SavedSchema>> getSchemas() = 0;
+    virtual QCoro::Task<> saveSchema(SavedSchema schema) = 0;
+    // Replaces the stored schema with the same id in place; an unknown id changes nothing.
+    virtual QCoro::Task<> updateSchema(SavedSchema schema) = 0;
+    virtual QCoro::Task<> deleteSchema(QString id) = 0;
+};
+
+} // namespace veltrane

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/field_schema.h"
+#include "domain/entities/scrape_history.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace veltrane {
+
+// Extraction through the engine, and the extraction history.
+class ScraperRepository {
+public:
+    // Called with the URLs done so far and the total as a batch advances.
+    using ProgressCallback = std::function<void(int done, int total)>;
+
+    virtual ~ScraperRepository() = default;
+
+    // The compact JSON text of the URL's extracted data, or "null" when it failed.
+    virtual QCoro::Task<QString> scrape(std::optional<QString> apiKey, QString customInstructions,
+                                        tessivo::FieldSchema schema, QString url,
+                                        bool useJavaScript) = 0;
+    // One result text per URL, in the order of urls.
+    virtual QCoro::Task<QStringList> scrapeMultiple(std::optional<QString> apiKey, int concurrency,
+                                                    QString customInstructions,
+                                                    tessivo::FieldSchema schema, QStringList urls,
+                                                    ProgressCallback onProgress = {}) = 0;
+
+    // Newest timestamp first.
+    virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;
+    // Puts the entry at the front of the stored history, whatever its timestamp.
+    virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;
+    virtual QCoro::Task<> deleteHistoryItem(QString id) = 0;
+    virtual QCoro::Task<> clearHistory() = 0;
+};
+
+} // namespace veltrane

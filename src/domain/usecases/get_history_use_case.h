@@ -1,0 +1,21 @@
+#pragma once
+
+#include "domain/repositories/scraper_repository.h"
+
+#include <memory>
+
+namespace veltrane {
+
+class GetHistoryUseCase {
+public:
+    explicit GetHistoryUseCase(std::shared_ptr<ScraperRepository> repository)
+        : _repository(std::move(repository)) {}
+
+    // Newest first.
+    QCoro::Task<QList<ScrapeHistory>> call() { return _repository->getHistory(); }
+
+private:
+    std::shared_ptr<ScraperRepository> _repository;
+};
+
+} // namespace veltrane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "domain/repositories/scraper_repository.h"
+#include "domain/repositories/settings_repository.h"
+
+#include <memory>
+
+namespace veltrane {
+
+// Runs an extraction with the saved API key and records one history entry per URL.
+class ScrapeUseCase {
+public:
+    ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
+                  std::shared_ptr<SettingsRepository> settings);
+
+    // The new records in URL order. Several URLs are saved one after the other, each at the
+    // front, so the stored history lists them last URL first. onProgress follows a batch.
+    QCoro::Task<QList<ScrapeHistory>> call(int concurrency, QString customInstructions,
+                                           tessivo::FieldSchema schema, QStringList urls,
+                                           bool useJavaScript,
+                                           ScraperRepository::ProgressCallback onProgress = {});
+
+private:
+    std::shared_ptr<ScraperRepository> _scraper;
+    std::shared_ptr<SettingsRepository> _settings;
+};
+
+} // namespace veltrane

@@ -1,0 +1,258 @@
+#include "data/models/scrape_history_model.h"
+#include "domain/entities/saved_schema.h"
+#include "domain/entities/scrape_template.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace veltrane;
+using tessivo::FieldSchema;
+using tessivo::Json;
+using tessivo::Timestamp;
+
+namespace {
+
+Timestamp at(const char* text) {
+    return *tessivo::parseIsoString(QString::fromLatin1(text));
+}
+
+const FieldSchema orderedSchema{{QStringLiteral("b"), QStringLiteral("string")},
+                                {QStringLiteral("a"), QStringLiteral("number")}};
+
+Json validJson(const QString& record) {
+    if (record == u"ScrapeHistory")
+        return Json::parse(R"({"id":"h1","url":"https://a.test/","schema":{"b":"string"},)"
+                           R"("customInstructions":"x","resultData":"null",)"
+                           R"("timestamp":"2025-03-07T14:05:09.123"})");
+    if (record == u"SavedSchema")
+        return Json::parse(R"({"id":"s1","name":"N","schema":{"b":"string"},)"
+                           R"("createdAt":"2025-03-07T14:05:09.123"})");
+    return Json::parse(R"({"id":"t1","name":"N","schema":{"b":"string"},"customInstructions":"",)"
+                       R"("createdAt":"2025-03-07T14:05:09.123","isPredefined":true})");
+}
+
+void readBack(const QString& record, const Json& json) {
+    if (record == u"ScrapeHistory")
+        ScrapeHistoryModel::fromJson(json);
+    else if (record == u"SavedSchema")
+        SavedSchema::fromJson(json);
+    else
+        ScrapeTemplate::fromJson(json);
+}
+
+bool isVersion4Uuid(const QString& text) {
+    static const QRegularExpression canonical(
+        QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+    return canonical.match(text).hasMatch();
+}
+
+} // namespace
+
+class TestRecords : public QObject {
+    Q_OBJECT
+
+private slots:
+    void jsonForms_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("expected");
+
+        const ScrapeHistory history(QStringLiteral("https://a.test/p?q=1"), orderedSchema,
+                                    std::nullopt, QStringLiteral(R"({"title":"A","price":null})"),
+                                    QStringLiteral("h1"), at("2025-03-07T14:05:09.123"));
+        QTest::newRow("history, no instructions")
+            << tessivo::compactJson(ScrapeHistoryModel::fromEntity(history).toJson())
+            << QStringLiteral(
+                   R"({"id":"h1","url":"https://a.test/p?q=1","schema":{"b":"string","a":"number"},)"
+                   "\"customInstructions\":null,\"resultData\":\"{\\\"title\\\":\\\"A\\\","
+                   "\\\"price\\\":null}\","
+                   R"("timestamp":"2025-03-07T14:05:09.123"})");
+
+        const ScrapeHistoryModel failed(QStringLiteral("u"), orderedSchema, QString(),
+                                        QStringLiteral("null"), QStringLiteral("h2"),
+                                        at("2025-03-07T14:05:09.123456"));
+        QTest::newRow("history, failed URL, microseconds")
+            << tessivo::compactJson(failed.toJson())
+            << QStringLiteral(R"({"id":"h2","url":"u","schema":{"b":"string","a":"number"},)"
+                              R"("customInstructions":"","resultData":"null",)"
+                              R"("timestamp":"2025-03-07T14:05:09.123456"})");
+
+        const SavedSchema schema(QStringLiteral("Products"), orderedSchema, QStringLiteral("s1"),
+                                 at("2025-01-02T03:04:05.000"));
+        QTest::newRow("saved schema")
+            << tessivo::compactJson(schema.toJson())
+            << QStringLiteral(
+                   R"({"id":"s1","name":"Products","schema":{"b":"string","a":"number"},)"
+                   R"("createdAt":"2025-01-02T03:04:05.000"})");
+
+        const ScrapeTemplate scrapeTemplate(QStringLiteral("T"), orderedSchema,
+                                            QStringLiteral("Line one\n\"quoted\"\n"),
+                                            QStringLiteral("t1"), at("2025-01-02T03:04:05.006"));
+        QTest::newRow("template")
+            << tessivo::compactJson(scrapeTemplate.toJson())
+            << QStringLiteral(R"({"id":"t1","name":"T","schema":{"b":"string","a":"number"},)"
+                              "\"customInstructions\":\"Line one\\n\\\"quoted\\\"\\n\","
+                              R"("createdAt":"2025-01-02T03:04:05.006","isPredefined":false})");
+    }
+
+    void jsonForms() {
+        QFETCH(QString, written);
+        QFETCH(QString, expected);
+        QCOMPARE(written, expected);
+    }
+
+    void roundTripsKeepEveryField() {
+        const ScrapeHistoryModel history(QStringLiteral("https://ü.test/"), orderedSchema,
+                                         QStringLiteral("Only \"prices\", please"),
+                                         QStringLiteral("null"), std::nullopt,
+                                         at("2025-03-07T14:05:09.123456"));
+        const auto historyBack = ScrapeHistoryModel::fromJson(
+            Json::parse(tessivo::toUtf8(tessivo::compactJson(history.toJson()))));
+        QCOMPARE(static_cast<const ScrapeHistory&>(historyBack), history);
+        QCOMPARE(historyBack.resultData(), QStringLiteral("null"));
+        QCOMPARE(historyBack.schema().names(),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+
+        const SavedSchema schema(QStringLiteral("S"), orderedSchema);
+        QCOMPARE(SavedSchema::fromJson(schema.toJson()), schema);
+
+        const ScrapeTemplate scrapeTemplate(QStringLiteral("T"), orderedSchema, QString(),
+                                            QStringLiteral("tmpl_x"), std::nullopt, true);
+        QCOMPARE(ScrapeTemplate::fromJson(scrapeTemplate.toJson()), scrapeTemplate);
+    }
+
+    // Each key of each record removed, set to null, or given a value of the wrong kind.
+    void fromJsonTolerances_data() {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reads");
+
+        const QList<std::pair<QString, QStringList>> tolerant{
+            {QStringLiteral("ScrapeHistory"),
+             {QStringLiteral("id"), QStringLiteral("customInstructions")}},
+            {QStringLiteral("SavedSchema"), {}},
+            {QStringLiteral("ScrapeTemplate"), {QStringLiteral("isPredefined")}},
+        };
+        for (const auto& [record, absentAllowed] : tolerant) {
+            const Json valid = validJson(record);
+            for (const auto& [key, value] : valid.items()) {
+                const QString name = tessivo::fromUtf8(key);
+                const bool allowed = absentAllowed.contains(name);
+                for (const char* change : {"missing", "null", "number"}) {
+                    QTest::addRow("%s.%s %s", qPrintable(record), key.c_str(), change)
+                        << record << name << QString::fromLatin1(change)
+                        << (allowed && qstrcmp(change, "number") != 0);
+                }
+            }
+        }
+        QTest::newRow("schema value not a text")
+            << QStringLiteral("SavedSchema") << QStringLiteral("schema")
+            << QStringLiteral(R"({"a":1})") << false;
+        QTest::newRow("schema not an object")
+            << QStringLiteral("ScrapeTemplate") << QStringLiteral("schema")
+            << QStringLiteral(R"(["a"])") << false;
+        QTest::newRow("timestamp not a date")
+            << QStringLiteral("ScrapeHistory") << QStringLiteral("timestamp")
+            << QStringLiteral(R"("yesterday")") << false;
+        QTest::newRow("createdAt in UTC")
+            << QStringLiteral("SavedSchema") << QStringLiteral("createdAt")
+            << QStringLiteral(R"("2025-03-07T14:05:09Z")") << true;
+        QTest::newRow("isPredefined as text")
+            << QStringLiteral("ScrapeTemplate") << QStringLiteral("isPredefined")
+            << QStringLiteral(R"("true")") << false;
+        QTest::newRow("unknown key ignored")
+            << QStringLiteral("ScrapeHistory") << QStringLiteral("extra")
+            << QStringLiteral(R"({"x":[1]})") << true;
+    }
+
+    void fromJsonTolerances() {
+        QFETCH(QString, record);
+        QFETCH(QString, key);
+        QFETCH(QString, change);
+        QFETCH(bool, reads);
+
+        Json json = validJson(record);
+        const std::string name = tessivo::toUtf8(key);
+        if (change == u"missing")
+            json.erase(name);
+        else if (change == u"null")
+            json[name] = nullptr;
+        else if (change == u"number")
+            json[name] = 7;
+        else
+            json[name] = Json::parse(tessivo::toUtf8(change));
+
+        bool threw = false;
+        try {
+            readBack(record, json);
+        } catch (const std::invalid_argument&) {
+            threw = true;
+        }
+        QCOMPARE(threw, !reads);
+    }
+
+    void notAnObjectFails() {
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 ScrapeHistoryModel::fromJson(Json::array()));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, SavedSchema::fromJson(Json("{}")));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, ScrapeTemplate::fromJson(Json()));
+    }
+
+    void absentValuesReadAsSpecified() {
+        Json history = validJson(QStringLiteral("ScrapeHistory"));
+        history.erase("id");
+        history["customInstructions"] = nullptr;
+        const auto first = ScrapeHistoryModel::fromJson(history);
+        const auto second = ScrapeHistoryModel::fromJson(history);
+        QVERIFY(isVersion4Uuid(first.id()));
+        QVERIFY(first.id() != second.id());
+        QVERIFY(!first.customInstructions());
+
+        history.erase("customInstructions");
+        QVERIFY(!ScrapeHistoryModel::fromJson(history).customInstructions());
+
+        Json scrapeTemplate = validJson(QStringLiteral("ScrapeTemplate"));
+        scrapeTemplate.erase("isPredefined");
+        QVERIFY(!ScrapeTemplate::fromJson(scrapeTemplate).isPredefined());
+    }
+
+    void newRecordsGetDistinctVersion4Ids() {
+        const ScrapeHistory a(QStringLiteral("u"), {}, std::nullopt, QStringLiteral("null"));
+        const ScrapeHistory b(QStringLiteral("u"), {}, std::nullopt, QStringLiteral("null"));
+        const SavedSchema schema(QStringLiteral("n"), {});
+        const ScrapeTemplate scrapeTemplate(QStringLiteral("n"), {}, QString());
+        const QStringList ids{a.id(), b.id(), schema.id(), scrapeTemplate.id()};
+        for (const QString& id : ids)
+            QVERIFY2(isVersion4Uuid(id), qPrintable(id));
+        QCOMPARE(QSet<QString>(ids.begin(), ids.end()).size(), 4);
+        QVERIFY(!scrapeTemplate.isPredefined());
+    }
+
+    void copiesKeepIdentity() {
+        const FieldSchema other{{QStringLiteral("z"), QStringLiteral("array")}};
+
+        const SavedSchema schema(QStringLiteral("old"), orderedSchema);
+        const SavedSchema editedSchema = schema.copyWith(QStringLiteral("new"), other);
+        QCOMPARE(editedSchema.id(), schema.id());
+        QCOMPARE(editedSchema.createdAt(), schema.createdAt());
+        QCOMPARE(editedSchema.name(), QStringLiteral("new"));
+        QCOMPARE(editedSchema.schema(), other);
+
+        for (const bool predefined : {false, true}) {
+            const ScrapeTemplate scrapeTemplate(QStringLiteral("old"), orderedSchema,
+                                                QStringLiteral("old"), std::nullopt,
+                                                at("2020-01-01T00:00:00.000"), predefined);
+            const ScrapeTemplate edited =
+                scrapeTemplate.copyWith(QStringLiteral("new"), other, QStringLiteral("new"));
+            QCOMPARE(edited.id(), scrapeTemplate.id());
+            QCOMPARE(edited.createdAt(), scrapeTemplate.createdAt());
+            QCOMPARE(edited.isPredefined(), predefined);
+            QCOMPARE(edited.name(), QStringLiteral("new"));
+            QCOMPARE(edited.schema(), other);
+            QCOMPARE(edited.customInstructions(), QStringLiteral("new"));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecords)
+#include "test_records.moc"
