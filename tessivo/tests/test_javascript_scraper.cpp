@@ -145,6 +145,12 @@ private slots:
         _server.route("/missing", [](const HttpRequest&) {
             return HttpResponse::html("<html><body>gone</body></html>", 404);
         });
+        _server.route("/broken", [](const HttpRequest&) {
+            HttpResponse response;
+            response.status = 500;
+            response.reason = "Server Trouble";
+            return response;
+        });
         _server.route("/busy", [](const HttpRequest&) {
             return HttpResponse::html("<html><body><img src=\"/never\"></body></html>");
         });
@@ -213,14 +219,29 @@ private slots:
                                   "text": "tagged"}])"));
     }
 
+    void errorStatusFailsAndClosesTheTab_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("context");
+        QTest::newRow("404 page") << QStringLiteral("/missing")
+                                  << QStringLiteral("HTTP request failed with status 404")
+                                  << QStringLiteral("Response status: 404, Status text: Not Found");
+        // Chromium shows its own error page for an error without a body.
+        QTest::newRow("500 without body")
+            << QStringLiteral("/broken") << QStringLiteral("HTTP request failed with status 500")
+            << QStringLiteral("Response status: 500, Status text: Server Trouble");
+    }
+
     void errorStatusFailsAndClosesTheTab() {
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QFETCH(QString, context);
         const QStringList tabs = pageTargets(*_renderer);
-        const QString url = _server.url("/missing");
+        const QString url = _server.url(path);
         const auto failure = failureOf<JavaScriptScrapingException>(_renderer->scrapeUrl(url));
         QVERIFY(failure);
-        QCOMPARE(failure->message(), QStringLiteral("HTTP request failed with status 404"));
-        QCOMPARE(failure->context(),
-                 QStringLiteral("Response status: 404, Status text: Not Found"));
+        QCOMPARE(failure->message(), message);
+        QCOMPARE(failure->context(), context);
         QCOMPARE(failure->failedUrl(), url);
         QCOMPARE(pageTargets(*_renderer), tabs);
     }

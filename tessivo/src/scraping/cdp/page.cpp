@@ -78,7 +78,7 @@ QCoro::Task<NavigationResponse> Page::navigate(QString url, milliseconds timeout
     _idleLoaders.clear();
     const QString loaderId = co_await startNavigation(url, timeout);
     if (loaderId.isEmpty())
-        co_return NavigationResponse{};
+        co_return NavigationResponse();
     co_await waitForNetworkIdle(loaderId, deadline, timeout);
     co_return _documentResponses.value(loaderId);
 }
