@@ -1,0 +1,164 @@
+// History store benchmark: saves into and lists a history of 100, 1,000 and 10,000 entries of
+// realistic size (a 2 KB result each) in the real preferences file of a throw-away config
+// folder, and prints the time per save and per listing.
+#include "data/models/scrape_history_model.h"
+#include "data/repositories/preferences_store.h"
+#include "data/repositories/scraper_repository_impl.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+using namespace veltrane;
+
+namespace {
+
+// A result object of about 2 KB with the variety of a real extraction: texts with quotes and
+// non-ASCII letters, numbers, nulls and a list.
+QString resultText(int index) {
+    tessivo::Json data = tessivo::Json::object();
+    data["title"] = "Desk lamp \"Aurora\" no. " + std::to_string(index);
+    data["price"] = 49.9 + index % 100;
+    data["currency"] = "EUR";
+    data["inStock"] = index % 2 == 0;
+    data["rating"] = nullptr;
+    data["description"] = std::string(
+        "Brushed steel, 40 cm arm, warm white LED, 800 lumen, dimmable in five steps. Für den "
+        "Schreibtisch, élégante et sobre. ");
+    data["details"] = tessivo::Json::array();
+    while (tessivo::compactJson(data).size() < 2048)
+        data["details"].push_back("Detail " + std::to_string(data["details"].size()) +
+                                  ": 230 V, 50 Hz, E27 socket, cable 1.8 m, switch on the cord");
+    return tessivo::compactJson(data);
+}
+
+ScrapeHistory historyEntry(int index, tessivo::Timestamp timestamp) {
+    const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
+                                      {QStringLiteral("price"), QStringLiteral("number")},
+                                      {QStringLiteral("description"), QStringLiteral("string")},
+                                      {QStringLiteral("details"), QStringLiteral("array")}};
+    return ScrapeHistory(QStringLiteral("https://shop.example/products/%1").arg(index), schema,
+                         QStringLiteral("Prices in euros, please."), resultText(index),
+                         std::nullopt, timestamp);
+}
+
+// Writes a history of the given length in one go, newest first, as the store would.
+void fill(int entries) {
+    const auto now = tessivo::currentTime();
+    QStringList texts;
+    texts.reserve(entries);
+    for (int i = 0; i < entries; ++i)
+        texts << tessivo::compactJson(
+            ScrapeHistoryModel::fromEntity(historyEntry(i, now - std::chrono::seconds(i)))
+                .toJson());
+    PreferencesStore().writeList(QStringLiteral("scrape_history"), texts);
+}
+
+template <typename T> T awaitNow(QCoro::Task<T> task) {
+    // Every store operation completes without suspending.
+    std::optional<T> value;
+    std::exception_ptr failure;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            value.emplace(co_await std::move(task));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    run();
+    if (failure)
+        std::rethrow_exception(failure);
+    return std::move(*value);
+}
+
+void awaitNow(QCoro::Task<> task) {
+    std::exception_ptr failure;
+    auto run = [&]() -> QCoro::Task<> {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    run();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+struct Figures {
+    double median;
+    double worst;
+};
+
+Figures summarise(QList<double> millis) {
+    std::sort(millis.begin(), millis.end());
+    return {millis[millis.size() / 2], millis.last()};
+}
+
+void measure(int entries, int rounds) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    fill(entries);
+
+    ScraperRepositoryImpl store;
+    QList<double> saves;
+    QList<double> listings;
+    QList<double> writes;
+    QElapsedTimer timer;
+    for (int round = 0; round < rounds; ++round) {
+        const ScrapeHistory entry = historyEntry(entries + round, tessivo::currentTime());
+        timer.start();
+        awaitNow(store.saveHistory(entry));
+        saves << timer.nsecsElapsed() / 1e6;
+
+        timer.start();
+        const auto listed = awaitNow(store.getHistory());
+        listings << timer.nsecsElapsed() / 1e6;
+        if (listed.size() != entries + round + 1)
+            qFatal("the history lost entries");
+
+        // The preferences file's share of a save: rewriting the same list through QSettings.
+        PreferencesStore preferences;
+        const QStringList texts = *preferences.readList(QStringLiteral("scrape_history"));
+        timer.start();
+        preferences.writeList(QStringLiteral("scrape_history"), texts);
+        writes << timer.nsecsElapsed() / 1e6;
+    }
+    const Figures save = summarise(saves);
+    const Figures list = summarise(listings);
+    const Figures write = summarise(writes);
+    const double fileMb = QFileInfo(PreferencesStore().filePath()).size() / 1e6;
+    std::printf("%7d entries %6.1f MB   save %8.2f ms (worst %8.2f)   list %8.2f ms (worst %8.2f)"
+                "   file write alone %8.2f ms\n",
+                entries, fileMb, save.median, save.worst, list.median, list.worst, write.median);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    // QSettings reads XDG_CONFIG_HOME once per process, so each size runs in a process of
+    // its own: the harness calls itself with one size.
+    const QStringList args = app.arguments();
+    if (args.size() == 3) {
+        measure(args[1].toInt(), args[2].toInt());
+        return 0;
+    }
+    std::printf(
+        "History store, median of several saves into a history of n entries (~2 KB each)\n");
+    std::fflush(stdout);
+    const QList<std::pair<int, int>> runs{{100, 50}, {1000, 20}, {10000, 10}};
+    for (const auto& [entries, rounds] : runs) {
+        const int status =
+            QProcess::execute(args[0], {QString::number(entries), QString::number(rounds)});
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}

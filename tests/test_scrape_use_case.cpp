@@ -1,0 +1,193 @@
+#include "await_task.h"
+#include "core/exceptions.h"
+#include "data/models/scrape_history_model.h"
+#include "data/repositories/preferences_store.h"
+#include "data/repositories/scraper_repository_impl.h"
+#include "data/repositories/settings_repository_impl.h"
+#include "domain/usecases/scrape_use_case.h"
+#include "fake_gemini_server.h"
+#include "http_test_server.h"
+#include "temporary_config_home.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTest>
+#include <qt6keychain/keychain.h>
+
+using namespace veltrane;
+using namespace testsupport;
+
+namespace {
+
+const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
+                                  {QStringLiteral("price"), QStringLiteral("number")}};
+const QString instructions = QStringLiteral("Prices in euros.");
+
+QCoro::Task<> forgetApiKey() {
+    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
+    job.setAutoDelete(false);
+    job.setKey(QStringLiteral("api_key"));
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+QStringList urlsOf(const QList<ScrapeHistory>& records) {
+    QStringList urls;
+    for (const auto& record : records)
+        urls << record.url();
+    return urls;
+}
+
+QStringList storedUrls() {
+    QStringList urls;
+    for (const QString& text :
+         PreferencesStore().readList(QStringLiteral("scrape_history")).value_or(QStringList{}))
+        urls << ScrapeHistoryModel::fromJson(tessivo::Json::parse(text.toStdString())).url();
+    return urls;
+}
+
+} // namespace
+
+class TestScrapeUseCase : public QObject {
+    Q_OBJECT
+
+    TemporaryConfigHome _home;
+    HttpTestServer _pages;
+    FakeGeminiServer _gemini;
+    std::shared_ptr<ScraperRepositoryImpl> _scraper = std::make_shared<ScraperRepositoryImpl>();
+    std::shared_ptr<SettingsRepositoryImpl> _settings = std::make_shared<SettingsRepositoryImpl>();
+    ScrapeUseCase _scrape{_scraper, _settings};
+
+    QString page(const char* name) const { return _pages.url(QStringLiteral("/") + name); }
+
+private slots:
+    void initTestCase() {
+        qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
+        for (const char* name : {"alpha", "beta", "gamma", "broken"}) {
+            const QByteArray title = QByteArray(name).toUpper();
+            _pages.route("/" + QByteArray(name), [title](const HttpRequest&) {
+                return HttpResponse::html("<html><head><title>" + title +
+                                          "</title></head><body><h1>" + title +
+                                          "</h1><p>A page long enough to be worth reading, about "
+                                          "desk lamps and their prices.</p></body></html>");
+            });
+        }
+        // The model answers with the page's title, and fails for the broken page.
+        _gemini.setResponder([](const GeminiRequest& request) {
+            const QString prompt = request.prompt();
+            if (prompt.contains(QStringLiteral("BROKEN")))
+                return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
+                                          QStringLiteral("Request contains an invalid argument."));
+            for (const char* title : {"ALPHA", "BETA", "GAMMA"}) {
+                if (prompt.contains(QLatin1String(title)))
+                    return GeminiReply::text(
+                        QStringLiteral(R"({"title":"%1","price":null})").arg(QLatin1String(title)));
+            }
+            return GeminiReply::text(QStringLiteral("{}"));
+        });
+    }
+
+    void init() {
+        _home.reset();
+        awaitTask(_settings->saveApiKey(QStringLiteral("test-api-key")));
+    }
+
+    void cleanupTestCase() { awaitTask(forgetApiKey()); }
+
+    void oneUrlIsRecordedAtTheFront() {
+        const ScrapeHistory earlier(QStringLiteral("https://earlier.test/"), schema, QString(),
+                                    QStringLiteral("null"));
+        awaitTask(_scraper->saveHistory(earlier));
+
+        const auto records =
+            awaitTask(_scrape.call(3, instructions, schema, {page("alpha")}, false));
+        QCOMPARE(records.size(), 1);
+        const ScrapeHistory& record = records.first();
+        QCOMPARE(record.url(), page("alpha"));
+        QCOMPARE(record.schema(), schema);
+        QCOMPARE(record.customInstructions(), std::optional(instructions));
+        QCOMPARE(record.resultData(), QStringLiteral(R"({"title":"ALPHA","price":null})"));
+
+        const auto history = awaitTask(_scraper->getHistory());
+        QCOMPARE(history.size(), 2);
+        QCOMPARE(history.first(), record);
+        QCOMPARE(_gemini.requests().last().apiKey(), QByteArray("test-api-key"));
+    }
+
+    void severalUrlsReturnInOrderAndAreStoredLastFirst() {
+        QList<std::pair<int, int>> progress;
+        // The JavaScript switch has no effect on a batch: every URL is fetched plainly, once.
+        const auto before = _pages.requests().size();
+        const auto records = awaitTask(_scrape.call(2, instructions, schema,
+                                                    {page("alpha"), page("beta"), page("gamma")},
+                                                    true, [&](int done, int total) {
+                                                        progress.append({done, total});
+                                                    }));
+
+        QCOMPARE(urlsOf(records), (QStringList{page("alpha"), page("beta"), page("gamma")}));
+        QCOMPARE(records[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
+        QCOMPARE(storedUrls(), (QStringList{page("gamma"), page("beta"), page("alpha")}));
+        QCOMPARE(urlsOf(awaitTask(_scraper->getHistory())),
+                 (QStringList{page("gamma"), page("beta"), page("alpha")}));
+        QCOMPARE(_pages.requests().size() - before, 3);
+        QVERIFY(!progress.isEmpty());
+        QCOMPARE(progress.last(), std::make_pair(3, 3));
+    }
+
+    void failedUrlIsRecordedAsNull() {
+        const auto single = awaitTask(_scrape.call(1, QString(), schema, {page("broken")}, false));
+        QCOMPARE(single.first().resultData(), QStringLiteral("null"));
+
+        const auto batch =
+            awaitTask(_scrape.call(2, QString(), schema, {page("broken"), page("beta")}, false));
+        QCOMPARE(batch[0].resultData(), QStringLiteral("null"));
+        QCOMPARE(batch[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
+        QCOMPARE(awaitTask(_scraper->getHistory()).size(), 3);
+    }
+
+    void failuresBeforeExtractionRecordNothing_data() {
+        QTest::addColumn<std::optional<QString>>("apiKey");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<int>("concurrency");
+        QTest::addColumn<QString>("failure");
+
+        const QString url = QStringLiteral("http://127.0.0.1:9/never-fetched");
+        QTest::newRow("key never saved") << std::optional<QString>() << QStringList{url} << 1
+                                         << QStringLiteral("Exception: API Key is missing");
+        QTest::newRow("key saved empty") << std::optional(QString()) << QStringList{url, url} << 1
+                                         << QStringLiteral("Exception: API Key is missing");
+        QTest::newRow("key blank")
+            << std::optional(QStringLiteral("  ")) << QStringList{url} << 1
+            << QStringLiteral("Invalid argument(s): API key cannot be empty");
+        QTest::newRow("no URLs") << std::optional(QStringLiteral("k")) << QStringList{} << 1
+                                 << QStringLiteral(
+                                        "Invalid argument(s): URLs list cannot be empty");
+        QTest::newRow("concurrency 0")
+            << std::optional(QStringLiteral("k")) << QStringList{url, url} << 0
+            << QStringLiteral("Invalid argument(s): Concurrency must be at least 1");
+    }
+
+    void failuresBeforeExtractionRecordNothing() {
+        QFETCH(std::optional<QString>, apiKey);
+        QFETCH(QStringList, urls);
+        QFETCH(int, concurrency);
+        QFETCH(QString, failure);
+
+        awaitTask(_scraper->saveHistory(ScrapeHistory(QStringLiteral("https://kept.test/"), schema,
+                                                      QString(), QStringLiteral("null"))));
+        awaitTask(forgetApiKey());
+        if (apiKey)
+            awaitTask(_settings->saveApiKey(*apiKey));
+        const auto modelCalls = _gemini.requests().size();
+        try {
+            awaitTask(_scrape.call(concurrency, QString(), schema, urls, false));
+            QFAIL("the extraction did not fail");
+        } catch (const tessivo::Error& error) {
+            QCOMPARE(error.toString(), failure);
+        }
+        QCOMPARE(storedUrls(), QStringList{QStringLiteral("https://kept.test/")});
+        QCOMPARE(_gemini.requests().size(), modelCalls);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScrapeUseCase)
+#include "test_scrape_use_case.moc"
