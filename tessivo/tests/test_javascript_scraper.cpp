@@ -326,11 +326,13 @@ private slots:
         auto renderer = makeRenderer();
         awaitTask(renderer->initialize());
         const qint64 pid = renderer->browser()->processId();
+        const QString profile = renderer->browser()->profilePath();
         ::kill(static_cast<pid_t>(pid), SIGKILL);
         QTRY_VERIFY(!renderer->browser()->isConnected());
         QVERIFY(awaitTask(renderer->scrapeUrl(_server.url("/built")))
                     .contains(QStringLiteral("Made by script")));
         QVERIFY(renderer->browser()->processId() != pid);
+        QVERIFY(!QFileInfo::exists(profile));
     }
 
     void destructionEndsTheBrowser() {

@@ -9,6 +9,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
+
 namespace tessivo::cdp {
 
 namespace {
@@ -80,16 +85,32 @@ Browser::Browser(std::chrono::milliseconds callTimeout)
             _stderrTail = _stderrTail.right(stderrTailSize);
     });
     _process.setStandardOutputFile(QProcess::nullDevice());
+#ifdef Q_OS_UNIX
+    // A process group of its own, so that the browser and all its helpers can be ended at once.
+    _process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
+    // Helpers that outlive a crashed or killed browser would write into the profile after it
+    // is removed.
+    QObject::connect(&_process, &QProcess::finished, [this] { endProcessGroup(); });
 }
 
 Browser::~Browser() {
     if (_process.state() == QProcess::NotRunning)
         return;
-    _process.terminate();
-    if (!_process.waitForFinished(shutdownWaitMs)) {
-        _process.kill();
-        _process.waitForFinished(shutdownWaitMs);
-    }
+    // The profile is thrown away, so nothing needs a graceful shutdown.
+    endProcessGroup();
+    _process.kill();
+    _process.waitForFinished(shutdownWaitMs);
+}
+
+void Browser::endProcessGroup() {
+#ifdef Q_OS_UNIX
+    // While any member lives, the group's id cannot be reused; it is forgotten once ended.
+    if (_processGroup > 0)
+        ::kill(-static_cast<pid_t>(_processGroup), SIGKILL);
+    if (_process.state() == QProcess::NotRunning)
+        _processGroup = 0;
+#endif
 }
 
 bool Browser::isConnected() const {
@@ -114,6 +135,7 @@ QCoro::Task<void> Browser::start(QString executable, const LaunchOptions& option
     if (!started)
         throw BrowserError(
             QStringLiteral("Could not start %1: %2").arg(executable, _process.errorString()));
+    _processGroup = _process.processId();
     const QUrl endpoint = co_await waitForEndpoint(deadline, options.startupTimeout);
     co_await _connection->open(endpoint, remaining(deadline));
 }

@@ -52,11 +52,13 @@ private:
                                       std::chrono::milliseconds startupTimeout);
     QCoro::Task<std::unique_ptr<Page>> attach(QString targetId);
     QString exitText() const;
+    void endProcessGroup();
 
     // Declared first so that it is removed last, after the process has ended.
     QTemporaryDir _profile;
     QByteArray _stderrTail;
     QProcess _process;
+    qint64 _processGroup = 0;
     std::shared_ptr<Connection> _connection;
 };
 
