@@ -16,8 +16,6 @@ QString statusText(QSettings::Status status) {
 
 } // namespace
 
-PreferencesStore::PreferencesStore() = default;
-
 std::unique_ptr<QSettings> PreferencesStore::open() const {
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                 organisation, application);

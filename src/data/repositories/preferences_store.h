@@ -13,8 +13,6 @@ namespace veltrane {
 // on the event loop; every write is flushed and checked before the call returns.
 class PreferencesStore {
 public:
-    PreferencesStore();
-
     // Absent when the key was never written (or was removed).
     std::optional<QStringList> readList(const QString& key) const;
     std::optional<QString> readText(const QString& key) const;
