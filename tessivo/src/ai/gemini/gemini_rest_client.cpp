@@ -1,4 +1,5 @@
 #include "ai/gemini/gemini_rest_client.h"
+#include <algorithm>
 
 #include "ai/gemini/gemini_exceptions.h"
 
@@ -82,7 +83,10 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
                                          std::chrono::milliseconds timeout) {
     const QByteArray bytes =
         QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(_manager.post(buildRequest(method), bytes));
+    Channel& channel = leastBusyChannel();
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        channel.manager.post(buildRequest(method), bytes));
+    ++channel.inFlight;
 
     bool timedOut = false;
     QTimer limit;
@@ -93,11 +97,18 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
     });
     limit.start(timeout);
     co_await reply.get();
+    --channel.inFlight;
     limit.stop();
 
     if (timedOut)
         throw GeminiTimeoutError("the request was aborted at its time limit");
     co_return parseReply(*reply);
+}
+
+GeminiRestClient::Channel& GeminiRestClient::leastBusyChannel() {
+    return *std::min_element(
+        _channels.begin(), _channels.end(),
+        [](const Channel& a, const Channel& b) { return a.inFlight < b.inFlight; });
 }
 
 Json GeminiRestClient::parseReply(QNetworkReply& reply) {

@@ -6,6 +6,7 @@
 #include <QNetworkAccessManager>
 #include <QString>
 #include <QUrl>
+#include <array>
 #include <chrono>
 
 class QNetworkReply;
@@ -32,9 +33,17 @@ private:
     QNetworkRequest buildRequest(const QString& method) const;
     static Json parseReply(QNetworkReply& reply);
 
+    // Qt opens at most six HTTP/1.1 connections per host and manager, fewer than a batch may
+    // have requests in flight, so requests go to the least busy of a few managers.
+    struct Channel {
+        QNetworkAccessManager manager;
+        int inFlight = 0;
+    };
+    Channel& leastBusyChannel();
+
     QUrl _baseUrl;
     QString _apiKey;
-    QNetworkAccessManager _manager;
+    std::array<Channel, 2> _channels;
 };
 
 } // namespace tessivo::gemini
