@@ -18,15 +18,15 @@ using namespace std::chrono;
 
 namespace {
 
-const QByteArray smallPage =
-    "<!DOCTYPE html><html><head><title>Small page</title></head><body>"
-    "<h1>Opening hours</h1><div class=\"card\">Monday to Friday, nine to five, closed on holidays.</div>"
-    "<script>document.body.insertAdjacentHTML('beforeend', '<p id=late>Built by script</p>');</script>"
-    "</body></html>";
+const QByteArray smallPage = "<!DOCTYPE html><html><head><title>Small page</title></head><body>"
+                             "<h1>Opening hours</h1><div class=\"card\">Monday to Friday, nine to "
+                             "five, closed on holidays.</div>"
+                             "<script>document.body.insertAdjacentHTML('beforeend', '<p "
+                             "id=late>Built by script</p>');</script>"
+                             "</body></html>";
 
 // Resident memory of every process in the browser's process group, in MiB.
-double browserMemoryMb(qint64 groupId)
-{
+double browserMemoryMb(qint64 groupId) {
     qint64 kib = 0;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool isPid = false;
@@ -57,22 +57,20 @@ struct Stats {
     double worst;
 };
 
-Stats summarize(QList<double> values)
-{
+Stats summarize(QList<double> values) {
     std::sort(values.begin(), values.end());
     return {values[values.size() / 2], values.last()};
 }
 
-QCoro::Task<void> run(int reads, milliseconds settleWait)
-{
+QCoro::Task<void> run(int reads, milliseconds settleWait) {
     testsupport::HttpTestServer pages;
     pages.route("/small", [](const testsupport::HttpRequest&) {
         return testsupport::HttpResponse::html(smallPage);
     });
     const QString url = pages.url(QStringLiteral("/small"));
 
-    JavaScriptScraper scraper(seconds(30), true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(),
-                              settleWait);
+    JavaScriptScraper scraper(seconds(30), true, cdp::Viewport{},
+                              JavaScriptScraper::defaultUserAgent(), settleWait);
     QElapsedTimer timer;
     timer.start();
     co_await scraper.initialize();
@@ -109,16 +107,15 @@ QCoro::Task<void> run(int reads, milliseconds settleWait)
 
 } // namespace
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption reads(QStringLiteral("reads"), QStringLiteral("Reads of each kind."),
                                    QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption wait(QStringLiteral("settle-ms"),
-                                  QStringLiteral("The fixed wait after loading."), QStringLiteral("N"),
-                                  QStringLiteral("2000"));
+                                  QStringLiteral("The fixed wait after loading."),
+                                  QStringLiteral("N"), QStringLiteral("2000"));
     parser.addOptions({reads, wait});
     parser.process(app);
     Logger::setMinimumLevel(LogLevel::warning);

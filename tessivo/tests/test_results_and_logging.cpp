@@ -15,12 +15,11 @@ namespace {
 class CapturedStreams {
 public:
     CapturedStreams()
-        : _out(std::tmpfile()), _err(std::tmpfile())
-    {
+        : _out(std::tmpfile())
+        , _err(std::tmpfile()) {
         Logger::setStreams(_out, _err);
     }
-    ~CapturedStreams()
-    {
+    ~CapturedStreams() {
         Logger::setStreams(nullptr, nullptr);
         std::fclose(_out);
         std::fclose(_err);
@@ -29,8 +28,7 @@ public:
     QString err() const { return read(_err); }
 
 private:
-    static QString read(FILE* file)
-    {
+    static QString read(FILE* file) {
         std::fflush(file);
         std::rewind(file);
         QByteArray bytes;
@@ -49,8 +47,7 @@ class TestResultsAndLogging : public QObject {
     Q_OBJECT
 
 private slots:
-    void failedResultJson()
-    {
+    void failedResultJson() {
         const ScrapingResult result(QStringLiteral("https://a.test/x"), false, 1999us, std::nullopt,
                                     QStringLiteral("ScrapingException: boom"));
         const Json json = result.toJson();
@@ -74,12 +71,13 @@ private slots:
         QVERIFY(meta["fieldNames"].is_array() && meta["fieldNames"].empty());
         QVERIFY(meta["hasData"] == false);
         QVERIFY(meta["hasError"] == true);
-        QCOMPARE(result.toString(), QStringLiteral("ScrapingResult(success: false, url: https://a.test/x, "
-                                                   "provider: Google Gemini, error: ScrapingException: boom, time: 1ms)"));
+        QCOMPARE(
+            result.toString(),
+            QStringLiteral("ScrapingResult(success: false, url: https://a.test/x, "
+                           "provider: Google Gemini, error: ScrapingException: boom, time: 1ms)"));
     }
 
-    void successfulResult()
-    {
+    void successfulResult() {
         const ScrapingResult empty(QStringLiteral("u"), true, 5000us, Json::object());
         QCOMPARE(empty.hasData(), false);
         QCOMPARE(empty.fieldCount(), 0);
@@ -91,21 +89,24 @@ private slots:
         QVERIFY(result.hasData());
         QCOMPARE(result.fieldNames(), (QStringList{"title", "price"}));
         QVERIFY(result.toJson()["metadata"]["hasError"] == false);
-        QCOMPARE(result.toString(), QStringLiteral("ScrapingResult(success: true, url: u, provider: "
-                                                   "Google Gemini, fields: 2, time: 12ms)"));
+        QCOMPARE(result.toString(),
+                 QStringLiteral("ScrapingResult(success: true, url: u, provider: "
+                                "Google Gemini, fields: 2, time: 12ms)"));
         QVERIFY(result == result);
         const ScrapingResult copy = result;
         QVERIFY(copy == result);
         QCOMPARE(copy.hash(), result.hash());
     }
 
-    void exceptionTextForms_data()
-    {
+    void exceptionTextForms_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
         QTest::newRow("scraping with status and context")
-            << ScrapingException("HTTP request failed with status 404", "u", 404, "Response body: Not found").toString()
-            << "ScrapingException: HTTP request failed with status 404\nContext: Response body: Not found\nFailed URL: u (Status: 404)";
+            << ScrapingException("HTTP request failed with status 404", "u", 404,
+                                 "Response body: Not found")
+                   .toString()
+            << "ScrapingException: HTTP request failed with status 404\nContext: Response body: "
+               "Not found\nFailed URL: u (Status: 404)";
         QTest::newRow("scraping bare")
             << ScrapingException("Network connection failed", "u").toString()
             << "ScrapingException: Network connection failed\nFailed URL: u";
@@ -118,37 +119,43 @@ private slots:
                                     << "JavaScriptScrapingException: m\nContext: c\nFailed URL: u";
         QTest::newRow("timeout")
             << TimeoutException("HTTP request timed out", 30s, "HTTP GET request to u").toString()
-            << "TimeoutException: HTTP request timed out\nOperation: HTTP GET request to u\nTimeout: 30s";
+            << "TimeoutException: HTTP request timed out\nOperation: HTTP GET request to "
+               "u\nTimeout: 30s";
         QTest::newRow("ai client") << AIClientException("m", "Gemini", 429).toString()
                                    << "AIClientException: m\nProvider: Gemini (Status: 429)";
         QTest::newRow("parsing 200") << ParsingException("m", QString(200, u'x')).toString()
                                      << "ParsingException: m\nRaw data: " + QString(200, u'x');
-        QTest::newRow("parsing 201") << ParsingException("m", QString(201, u'x')).toString()
-                                     << "ParsingException: m\nRaw data: " + QString(200, u'x') + "...";
+        QTest::newRow("parsing 201")
+            << ParsingException("m", QString(201, u'x')).toString()
+            << "ParsingException: m\nRaw data: " + QString(200, u'x') + "...";
         QTest::newRow("batch") << BatchProcessingException("m", 0, 2).toString()
                                << "BatchProcessingException: m\nProcessed: 0/2";
         QTest::newRow("argument") << ArgumentError("URLs list cannot be empty").toString()
                                   << "Invalid argument(s): URLs list cannot be empty";
         QTest::newRow("plain") << PlainException("x").toString() << "Exception: x";
     }
-    void exceptionTextForms()
-    {
+    void exceptionTextForms() {
         QFETCH(QString, text);
         QFETCH(QString, expected);
         QCOMPARE(text, expected);
     }
 
-    void plainTextOfJson()
-    {
-        const Json value = Json::parse(R"([{"type":"Event","name":"Conference","n":3,"x":1.5,"b":true,"z":null}])");
-        QCOMPARE(plainText(value), QStringLiteral("[{type: Event, name: Conference, n: 3, x: 1.5, b: true, z: null}]"));
+    void plainTextOfJson() {
+        const Json value = Json::parse(
+            R"([{"type":"Event","name":"Conference","n":3,"x":1.5,"b":true,"z":null}])");
+        QCOMPARE(
+            plainText(value),
+            QStringLiteral("[{type: Event, name: Conference, n: 3, x: 1.5, b: true, z: null}]"));
     }
 
-    void jsonStringEscapingMatchesCompactDumps()
-    {
-        const std::string samples[] = {"", "plain", "quote \" and \\ backslash", "\b\f\n\r\t",
+    void jsonStringEscapingMatchesCompactDumps() {
+        const std::string samples[] = {"",
+                                       "plain",
+                                       "quote \" and \\ backslash",
+                                       "\b\f\n\r\t",
                                        std::string("nul \0 and \x01\x1f\x7f", 12),
-                                       "caf\u00e9 \u65e5\u672c \U0001F600", "</script>"};
+                                       "caf\u00e9 \u65e5\u672c \U0001F600",
+                                       "</script>"};
         for (const std::string& sample : samples) {
             std::string escaped;
             appendJsonString(escaped, sample);
@@ -156,17 +163,19 @@ private slots:
         }
     }
 
-    void isoDateTimeRoundTrip_data()
-    {
+    void isoDateTimeRoundTrip_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("written");
-        QTest::newRow("millis") << "2025-03-04T15:06:07.123" << "2025-03-04T15:06:07.123";
-        QTest::newRow("micros") << "2025-03-04T15:06:07.123456" << "2025-03-04T15:06:07.123456";
-        QTest::newRow("zero micros dropped") << "2025-03-04T15:06:07.123000" << "2025-03-04T15:06:07.123";
-        QTest::newRow("no fraction") << "2025-03-04T15:06:07" << "2025-03-04T15:06:07.000";
+        QTest::newRow("millis") << "2025-03-04T15:06:07.123"
+                                << "2025-03-04T15:06:07.123";
+        QTest::newRow("micros") << "2025-03-04T15:06:07.123456"
+                                << "2025-03-04T15:06:07.123456";
+        QTest::newRow("zero micros dropped") << "2025-03-04T15:06:07.123000"
+                                             << "2025-03-04T15:06:07.123";
+        QTest::newRow("no fraction") << "2025-03-04T15:06:07"
+                                     << "2025-03-04T15:06:07.000";
     }
-    void isoDateTimeRoundTrip()
-    {
+    void isoDateTimeRoundTrip() {
         QFETCH(QString, text);
         QFETCH(QString, written);
         const auto parsed = parseIsoString(text);
@@ -174,8 +183,7 @@ private slots:
         QCOMPARE(toIsoString(*parsed), written);
     }
 
-    void isoDateTimeZonesAndGarbage()
-    {
+    void isoDateTimeZonesAndGarbage() {
         const auto utc = parseIsoString(u"1970-01-01T00:00:01.000001Z");
         QVERIFY(utc);
         QCOMPARE(utc->time_since_epoch().count(), 1000001);
@@ -186,11 +194,13 @@ private slots:
         QVERIFY(!parseIsoString(u"2025-13-40T10:00:00"));
     }
 
-    void logLinesGoToTheirStreams()
-    {
+    void logLinesGoToTheirStreams() {
         CapturedStreams streams;
         bool built = false;
-        Logger::scoped("Tessivo").debug([&] { built = true; return QStringLiteral("hidden"); });
+        Logger::scoped("Tessivo").debug([&] {
+            built = true;
+            return QStringLiteral("hidden");
+        });
         Logger::debug("also hidden");
         Logger::scoped("Tessivo").info("Starting extraction for URL: u");
         Logger::warning("careful");

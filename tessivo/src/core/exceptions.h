@@ -23,7 +23,8 @@ private:
 // An argument check at an entry point failed.
 class ArgumentError : public Error {
 public:
-    explicit ArgumentError(QString message) : _message(std::move(message)) {}
+    explicit ArgumentError(QString message)
+        : _message(std::move(message)) {}
     const QString& message() const { return _message; }
     QString toString() const override { return QStringLiteral("Invalid argument(s): ") + _message; }
 
@@ -34,7 +35,8 @@ private:
 // A general failure with a message, such as the history store's.
 class PlainException : public Error {
 public:
-    explicit PlainException(QString message) : _message(std::move(message)) {}
+    explicit PlainException(QString message)
+        : _message(std::move(message)) {}
     const QString& message() const { return _message; }
     QString toString() const override { return QStringLiteral("Exception: ") + _message; }
 
@@ -54,9 +56,8 @@ public:
 
 protected:
     TessivoException(QString message, std::optional<QString> context)
-        : _message(std::move(message)), _context(std::move(context))
-    {
-    }
+        : _message(std::move(message))
+        , _context(std::move(context)) {}
     virtual QString className() const = 0;
     virtual QStringList addedLines() const { return {}; }
 
@@ -68,9 +69,8 @@ private:
 class URLValidationException : public TessivoException {
 public:
     URLValidationException(QString message, QString invalidUrl, std::optional<QString> context = {})
-        : TessivoException(std::move(message), std::move(context)), _invalidUrl(std::move(invalidUrl))
-    {
-    }
+        : TessivoException(std::move(message), std::move(context))
+        , _invalidUrl(std::move(invalidUrl)) {}
     const QString& invalidUrl() const { return _invalidUrl; }
 
 protected:
@@ -84,9 +84,7 @@ private:
 class SchemaValidationException : public TessivoException {
 public:
     explicit SchemaValidationException(QString message, std::optional<QString> context = {})
-        : TessivoException(std::move(message), std::move(context))
-    {
-    }
+        : TessivoException(std::move(message), std::move(context)) {}
 
 protected:
     QString className() const override { return QStringLiteral("SchemaValidationException"); }
@@ -98,9 +96,7 @@ public:
                       std::optional<QString> context = {})
         : TessivoException(std::move(message), std::move(context))
         , _failedUrl(std::move(failedUrl))
-        , _statusCode(statusCode)
-    {
-    }
+        , _statusCode(statusCode) {}
     const QString& failedUrl() const { return _failedUrl; }
     std::optional<int> statusCode() const { return _statusCode; }
 
@@ -117,9 +113,8 @@ class JavaScriptScrapingException : public TessivoException {
 public:
     JavaScriptScrapingException(QString message, QString failedUrl,
                                 std::optional<QString> context = {})
-        : TessivoException(std::move(message), std::move(context)), _failedUrl(std::move(failedUrl))
-    {
-    }
+        : TessivoException(std::move(message), std::move(context))
+        , _failedUrl(std::move(failedUrl)) {}
     const QString& failedUrl() const { return _failedUrl; }
 
 protected:
@@ -136,9 +131,7 @@ public:
                      std::optional<QString> context = {})
         : TessivoException(std::move(message), std::move(context))
         , _timeout(timeout)
-        , _operation(std::move(operation))
-    {
-    }
+        , _operation(std::move(operation)) {}
     std::chrono::microseconds timeout() const { return _timeout; }
     const QString& operation() const { return _operation; }
 
@@ -162,9 +155,7 @@ protected:
                         std::optional<QString> context)
         : TessivoException(std::move(message), std::move(context))
         , _provider(std::move(provider))
-        , _statusCode(statusCode)
-    {
-    }
+        , _statusCode(statusCode) {}
     QStringList addedLines() const override;
 
 private:
@@ -177,9 +168,7 @@ public:
     AIClientException(QString message, QString provider, std::optional<int> statusCode = {},
                       std::optional<QString> context = {})
         : AIProviderException(std::move(message), std::move(provider), statusCode,
-                              std::move(context))
-    {
-    }
+                              std::move(context)) {}
 
 protected:
     QString className() const override { return QStringLiteral("AIClientException"); }
@@ -188,9 +177,8 @@ protected:
 class ParsingException : public TessivoException {
 public:
     ParsingException(QString message, QString rawData, std::optional<QString> context = {})
-        : TessivoException(std::move(message), std::move(context)), _rawData(std::move(rawData))
-    {
-    }
+        : TessivoException(std::move(message), std::move(context))
+        , _rawData(std::move(rawData)) {}
     const QString& rawData() const { return _rawData; }
 
 protected:
@@ -207,9 +195,7 @@ public:
                              std::optional<QString> context = {})
         : TessivoException(std::move(message), std::move(context))
         , _processed(processed)
-        , _total(total)
-    {
-    }
+        , _total(total) {}
     int processed() const { return _processed; }
     int total() const { return _total; }
 

@@ -4,14 +4,12 @@
 
 namespace tessivo {
 
-FieldSchema::FieldSchema(std::initializer_list<Entry> entries)
-{
+FieldSchema::FieldSchema(std::initializer_list<Entry> entries) {
     for (const auto& [name, type] : entries)
         set(name, type);
 }
 
-void FieldSchema::set(const QString& name, const QString& type)
-{
+void FieldSchema::set(const QString& name, const QString& type) {
     for (auto& entry : _entries) {
         if (entry.first == name) {
             entry.second = type;
@@ -21,24 +19,21 @@ void FieldSchema::set(const QString& name, const QString& type)
     _entries.append({name, type});
 }
 
-QStringList FieldSchema::names() const
-{
+QStringList FieldSchema::names() const {
     QStringList result;
     for (const auto& entry : _entries)
         result << entry.first;
     return result;
 }
 
-Json FieldSchema::toJson() const
-{
+Json FieldSchema::toJson() const {
     Json json = Json::object();
     for (const auto& [name, type] : _entries)
         json[toUtf8(name)] = toUtf8(type);
     return json;
 }
 
-FieldSchema FieldSchema::fromJson(const Json& json)
-{
+FieldSchema FieldSchema::fromJson(const Json& json) {
     if (!json.is_object())
         throw std::invalid_argument("a field schema must be a JSON object");
     FieldSchema schema;

@@ -49,7 +49,6 @@ private:
 
 } // namespace tessivo
 
-template <>
-struct std::hash<tessivo::ScrapingResult> {
+template <> struct std::hash<tessivo::ScrapingResult> {
     size_t operator()(const tessivo::ScrapingResult& result) const { return result.hash(); }
 };

@@ -8,13 +8,11 @@ namespace tessivo {
 
 using namespace std::chrono;
 
-Timestamp currentTime()
-{
+Timestamp currentTime() {
     return time_point_cast<microseconds>(system_clock::now());
 }
 
-QString toIsoString(Timestamp instant)
-{
+QString toIsoString(Timestamp instant) {
     const auto sinceEpoch = instant.time_since_epoch().count();
     // Floor division keeps instants before 1970 on the right millisecond.
     auto millis = sinceEpoch / 1000;
@@ -30,8 +28,7 @@ QString toIsoString(Timestamp instant)
     return text;
 }
 
-std::optional<Timestamp> parseIsoString(QStringView text)
-{
+std::optional<Timestamp> parseIsoString(QStringView text) {
     static const QRegularExpression pattern(QStringLiteral(
         R"(^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d{1,9}))?)?)"
         R"((Z|z|[+-]\d{2}(?::?\d{2})?)?$)"));

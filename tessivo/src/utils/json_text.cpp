@@ -2,13 +2,11 @@
 
 namespace tessivo {
 
-QString compactJson(const Json& value)
-{
+QString compactJson(const Json& value) {
     return fromUtf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
-void appendJsonString(std::string& out, std::string_view utf8)
-{
+void appendJsonString(std::string& out, std::string_view utf8) {
     static constexpr char hex[] = "0123456789abcdef";
     out.reserve(out.size() + utf8.size() + 2);
     out.push_back('"');
@@ -20,13 +18,27 @@ void appendJsonString(std::string& out, std::string_view utf8)
         out.append(utf8.substr(runStart, i - runStart));
         runStart = i + 1;
         switch (byte) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\b': out.append("\\b"); break;
-        case '\f': out.append("\\f"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\b':
+            out.append("\\b");
+            break;
+        case '\f':
+            out.append("\\f");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
         default:
             out.append("\\u00");
             out.push_back(hex[byte >> 4]);
@@ -37,8 +49,7 @@ void appendJsonString(std::string& out, std::string_view utf8)
     out.push_back('"');
 }
 
-QString plainText(const Json& value)
-{
+QString plainText(const Json& value) {
     switch (value.type()) {
     case Json::value_t::null:
     case Json::value_t::discarded:
@@ -64,8 +75,7 @@ QString plainText(const Json& value)
     }
 }
 
-QString bracketList(const QStringList& items)
-{
+QString bracketList(const QStringList& items) {
     return u'[' + items.join(QStringLiteral(", ")) + u']';
 }
 

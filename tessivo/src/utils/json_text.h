@@ -9,8 +9,12 @@ namespace tessivo {
 using Json = nlohmann::ordered_json;
 
 // The engine's text is UTF-16 QString; JSON and the network speak UTF-8.
-inline std::string toUtf8(const QString& text) { return text.toStdString(); }
-inline QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+inline std::string toUtf8(const QString& text) {
+    return text.toStdString();
+}
+inline QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Compact JSON text that keeps insertion order. Invalid UTF-8 inside strings is replaced
 // rather than thrown on, so a stray byte from a page cannot abort a result.

@@ -10,25 +10,27 @@ LogLevel minimumLevel = LogLevel::info;
 FILE* outStream = nullptr;
 FILE* errStream = nullptr;
 
-const char* label(LogLevel level)
-{
+const char* label(LogLevel level) {
     switch (level) {
-    case LogLevel::debug: return "DEBUG";
-    case LogLevel::info: return "INFO";
-    case LogLevel::warning: return "WARN";
-    case LogLevel::error: return "ERROR";
-    case LogLevel::critical: return "CRITICAL";
+    case LogLevel::debug:
+        return "DEBUG";
+    case LogLevel::info:
+        return "INFO";
+    case LogLevel::warning:
+        return "WARN";
+    case LogLevel::error:
+        return "ERROR";
+    case LogLevel::critical:
+        return "CRITICAL";
     }
     return "INFO";
 }
 
-bool isErrorLevel(LogLevel level)
-{
+bool isErrorLevel(LogLevel level) {
     return level == LogLevel::error || level == LogLevel::critical;
 }
 
-void writeLine(FILE* stream, const QString& line)
-{
+void writeLine(FILE* stream, const QString& line) {
     const QByteArray bytes = (line + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
@@ -36,18 +38,16 @@ void writeLine(FILE* stream, const QString& line)
 
 } // namespace
 
-bool Logger::isEnabled(LogLevel level)
-{
+bool Logger::isEnabled(LogLevel level) {
     return level >= minimumLevel;
 }
 
 void Logger::log(LogLevel level, const QString& message, const std::optional<QString>& error,
-                 const std::optional<QString>& stackTrace)
-{
+                 const std::optional<QString>& stackTrace) {
     if (!isEnabled(level))
         return;
-    QString line = u'[' + toIsoString(currentTime()) + QStringLiteral("] [") + QLatin1String(label(level))
-                   + QStringLiteral("] ") + message;
+    QString line = u'[' + toIsoString(currentTime()) + QStringLiteral("] [") +
+                   QLatin1String(label(level)) + QStringLiteral("] ") + message;
     if (error)
         line += QStringLiteral(" | Error: ") + *error;
     FILE* err = errStream ? errStream : stderr;
@@ -56,19 +56,16 @@ void Logger::log(LogLevel level, const QString& message, const std::optional<QSt
         writeLine(err, QStringLiteral("Stack trace: ") + *stackTrace);
 }
 
-ScopedLogger Logger::scoped(const QString& scope)
-{
+ScopedLogger Logger::scoped(const QString& scope) {
     return ScopedLogger(scope);
 }
 
-void Logger::setStreams(FILE* out, FILE* err)
-{
+void Logger::setStreams(FILE* out, FILE* err) {
     outStream = out;
     errStream = err;
 }
 
-void Logger::setMinimumLevel(LogLevel level)
-{
+void Logger::setMinimumLevel(LogLevel level) {
     minimumLevel = std::max(level, LogLevel::info);
 }
 

@@ -18,8 +18,7 @@ public:
     static void info(const QString& message) { log(LogLevel::info, message); }
     static void warning(const QString& message) { log(LogLevel::warning, message); }
     static void error(const QString& message, const std::optional<QString>& error = {},
-                      const std::optional<QString>& stackTrace = {})
-    {
+                      const std::optional<QString>& stackTrace = {}) {
         log(LogLevel::error, message, error, stackTrace);
     }
 
@@ -40,23 +39,21 @@ public:
 
 class ScopedLogger {
 public:
-    explicit ScopedLogger(QString scope) : _scope(std::move(scope)) {}
+    explicit ScopedLogger(QString scope)
+        : _scope(std::move(scope)) {}
 
     const QString& scope() const { return _scope; }
 
     // Debug text is built only when debug records are kept, which they never are by default:
     // pass a callable so that large page texts cost nothing.
-    template <std::invocable F>
-    void debug(F&& makeMessage) const
-    {
+    template <std::invocable F> void debug(F&& makeMessage) const {
         if (Logger::isEnabled(LogLevel::debug))
             Logger::debug(scoped(makeMessage()));
     }
     void info(const QString& message) const { Logger::info(scoped(message)); }
     void warning(const QString& message) const { Logger::warning(scoped(message)); }
     void error(const QString& message, const std::optional<QString>& error = {},
-               const std::optional<QString>& stackTrace = {}) const
-    {
+               const std::optional<QString>& stackTrace = {}) const {
         Logger::error(scoped(message), error, stackTrace);
     }
 

@@ -43,7 +43,8 @@ QString ResponseCache::_generateKey(const QString& content, const Json& options,
     std::string text = "{\"htmlContent\":";
     appendJsonString(text, html);
     text += ",\"schema\":" + schema.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
-    text += ",\"provider\":" + Json(toUtf8(provider)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    text += ",\"provider\":" +
+            Json(toUtf8(provider)).dump(-1, ' ', false, Json::error_handler_t::replace);
     text += ",\"options\":" + options.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
     const QByteArray digest = QCryptographicHash::hash(
         QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
@@ -56,8 +57,8 @@ QString ResponseCache::keyFor(const QString& content, const Json& options, const
     // cost; requests of a batch interleave, so the keys of the last few requests are kept.
     constexpr qsizetype remembered = 16;
     for (const RecentKey& recent : _recentKeys) {
-        if (recent.content == content && recent.options == options && recent.provider == provider
-            && recent.schema == schema)
+        if (recent.content == content && recent.options == options && recent.provider == provider &&
+            recent.schema == schema)
             return recent.key;
     }
     const QString key = _generateKey(content, options, provider, schema);
