@@ -44,7 +44,7 @@ QByteArray generatePage(int index, int sizeKb) {
                 "\"}</script>"
                 "</head><body><h1>Desk lamp " +
                 id + "</h1><div class=\"price\">EUR 49.90</div><ul>",
-            "<li class=\"spec\">Specification # of lamp " + id +
+            "<li class=\"spec\">Detail # of lamp " + id +
                 ": brushed steel, 40 cm arm, "
                 "warm white LED, 800 lumen, dimmable in five steps.</li>",
             "</ul></body></html>", sizeKb);
