@@ -104,46 +104,42 @@ QStringList JavaScriptScraper::_launchArguments() const {
 }
 
 QCoro::Task<QString> JavaScriptScraper::scrapeUrl(QString url) {
+    co_return co_await _readPage<QString>(
+        url, QStringLiteral("Unexpected error during JavaScript scraping"),
+        &JavaScriptScraper::_readHtml);
+}
+
+QCoro::Task<Json> JavaScriptScraper::scrapeUrlComprehensive(QString url) {
+    co_return co_await _readPage<Json>(
+        url, QStringLiteral("Unexpected error during comprehensive JavaScript scraping"),
+        &JavaScriptScraper::_extractAllContent);
+}
+
+template <typename T>
+QCoro::Task<T> JavaScriptScraper::_readPage(QString url, QString unexpectedMessage,
+                                            QCoro::Task<T> (JavaScriptScraper::*read)(cdp::Page&)) {
     _checkUrl(url);
     co_await initialize();
     const auto browser = _browser; // kept alive for this read even if a later read relaunches
     std::unique_ptr<cdp::Page> page;
-    QString html;
+    T result;
     std::exception_ptr failure;
     try {
         page = co_await browser->newPage();
         co_await _loadPage(*page, url);
         co_await _waitForConditions(*page);
-        html = co_await page->content();
+        result = co_await (this->*read)(*page);
     } catch (...) {
         failure = std::current_exception();
     }
     co_await _closePage(page.get());
     if (failure)
-        _throwMapped(failure, url, QStringLiteral("Unexpected error during JavaScript scraping"));
-    co_return html;
+        _throwMapped(failure, url, unexpectedMessage);
+    co_return result;
 }
 
-QCoro::Task<Json> JavaScriptScraper::scrapeUrlComprehensive(QString url) {
-    _checkUrl(url);
-    co_await initialize();
-    const auto browser = _browser;
-    std::unique_ptr<cdp::Page> page;
-    Json content;
-    std::exception_ptr failure;
-    try {
-        page = co_await browser->newPage();
-        co_await _loadPage(*page, url);
-        co_await _waitForConditions(*page);
-        content = co_await _extractAllContent(*page);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    co_await _closePage(page.get());
-    if (failure)
-        _throwMapped(failure, url,
-                     QStringLiteral("Unexpected error during comprehensive JavaScript scraping"));
-    co_return content;
+QCoro::Task<QString> JavaScriptScraper::_readHtml(cdp::Page& page) {
+    co_return co_await page.content();
 }
 
 QCoro::Task<void> JavaScriptScraper::_loadPage(cdp::Page& page, QString url) {

@@ -50,6 +50,12 @@ private:
     QCoro::Task<void> _configurePageSettings(cdp::Page& page);
     QCoro::Task<void> _waitForConditions(cdp::Page& page);
     QCoro::Task<Json> _extractAllContent(cdp::Page& page);
+    QCoro::Task<QString> _readHtml(cdp::Page& page);
+    // One read in a tab of its own: load, settle, then `read`; the tab is closed on every path
+    // and failures are mapped, with `unexpectedMessage` for the catch-all.
+    template <typename T>
+    QCoro::Task<T> _readPage(QString url, QString unexpectedMessage,
+                             QCoro::Task<T> (JavaScriptScraper::*read)(cdp::Page&));
     static QCoro::Task<void> _closePage(cdp::Page* page);
     [[noreturn]] static void _throwMapped(std::exception_ptr failure, const QString& url,
                                           const QString& unexpectedMessage);
