@@ -6,42 +6,10 @@
 #include <QTemporaryFile>
 #include <QTest>
 
+#include "captured_log.h"
+
 using namespace tessivo;
 using namespace std::chrono_literals;
-
-namespace {
-
-// Captures what the logger writes to each stream during one test.
-class CapturedStreams {
-public:
-    CapturedStreams()
-        : _out(std::tmpfile())
-        , _err(std::tmpfile()) {
-        Logger::setStreams(_out, _err);
-    }
-    ~CapturedStreams() {
-        Logger::setStreams(nullptr, nullptr);
-        std::fclose(_out);
-        std::fclose(_err);
-    }
-    QString out() const { return read(_out); }
-    QString err() const { return read(_err); }
-
-private:
-    static QString read(FILE* file) {
-        std::fflush(file);
-        std::rewind(file);
-        QByteArray bytes;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, file))
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes);
-    }
-    FILE* _out;
-    FILE* _err;
-};
-
-} // namespace
 
 class TestResultsAndLogging : public QObject {
     Q_OBJECT
@@ -195,7 +163,7 @@ private slots:
     }
 
     void logLinesGoToTheirStreams() {
-        CapturedStreams streams;
+        testsupport::CapturedLog streams;
         bool built = false;
         Logger::scoped("Tessivo").debug([&] {
             built = true;

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "captured_log.h"
 #include "core/exceptions.h"
 #include "http_test_server.h"
 #include "scraping/web_scraper.h"
@@ -68,31 +69,6 @@ QString failureText(WebScraper& scraper, const QString& url) {
     }
     return QStringLiteral("(no failure)");
 }
-
-// Captures the engine's standard-output log lines during one test.
-class CapturedLog {
-public:
-    CapturedLog()
-        : _out(std::tmpfile()) {
-        Logger::setStreams(_out, nullptr);
-    }
-    ~CapturedLog() {
-        Logger::setStreams(nullptr, nullptr);
-        std::fclose(_out);
-    }
-    QString text() const {
-        std::fflush(_out);
-        std::rewind(_out);
-        QByteArray bytes;
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, _out))
-            bytes.append(buffer, static_cast<qsizetype>(n));
-        return QString::fromUtf8(bytes);
-    }
-
-private:
-    FILE* _out;
-};
 
 // Every case's page is served at /page; these routes are there for redirects to reach.
 void addCommonRoutes(HttpTestServer& server) {
@@ -396,13 +372,13 @@ private slots:
         HttpTestServer server;
         server.route("/page", [](const HttpRequest&) { return HttpResponse::html("a\xe9z"); });
         const QString serverUrl = server.url(QString());
-        CapturedLog log;
+        testsupport::CapturedLog log;
         WebScraper scraper;
         try {
             testsupport::awaitTask(scraper.scrapeUrl(url.replace("{server}", serverUrl)));
         } catch (const URLValidationException&) {
         }
-        const QStringList lines = log.text().split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = log.out().split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines[0].endsWith("] " + line.replace("{server}", serverUrl)),
                  qPrintable(lines[0]));
