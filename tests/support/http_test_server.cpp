@@ -49,12 +49,20 @@ QByteArray standardReason(int status) {
     }
 }
 
-bool hasHeader(const HeaderList& headers, const QByteArray& name) {
+const QByteArray* findHeader(const HeaderList& headers, const QByteArray& name) {
     for (const auto& [key, value] : headers) {
         if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return true;
+            return &value;
     }
-    return false;
+    return nullptr;
+}
+
+HttpResponse withBody(const QByteArray& contentType, QByteArray body, int status) {
+    HttpResponse response;
+    response.status = status;
+    response.headers = {{"Content-Type", contentType}};
+    response.body = std::move(body);
+    return response;
 }
 
 QByteArray format(const HttpResponse& response) {
@@ -63,7 +71,7 @@ QByteArray format(const HttpResponse& response) {
         (response.reason.isEmpty() ? standardReason(response.status) : response.reason) + "\r\n";
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length"))
+    if (!findHeader(response.headers, "Content-Length"))
         out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     out += "\r\n" + response.body;
     return out;
@@ -107,27 +115,16 @@ QByteArray HttpRequest::path() const {
 }
 
 QByteArray HttpRequest::header(const QByteArray& name) const {
-    for (const auto& [key, value] : headers) {
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    }
-    return {};
+    const QByteArray* value = findHeader(headers, name);
+    return value ? *value : QByteArray();
 }
 
 HttpResponse HttpResponse::html(QByteArray body, int status) {
-    HttpResponse response;
-    response.status = status;
-    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    response.body = std::move(body);
-    return response;
+    return withBody("text/html; charset=utf-8", std::move(body), status);
 }
 
 HttpResponse HttpResponse::json(QByteArray body, int status) {
-    HttpResponse response;
-    response.status = status;
-    response.headers = {{"Content-Type", "application/json; charset=UTF-8"}};
-    response.body = std::move(body);
-    return response;
+    return withBody("application/json; charset=UTF-8", std::move(body), status);
 }
 
 HttpTestServer::HttpTestServer(QObject* parent)
