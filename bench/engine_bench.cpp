@@ -2,8 +2,9 @@
 // 20 KB to 500 KB served by a child process on 127.0.0.1, the fake-gemini program with a set
 // latency, and extractFromUrls over many URLs at several concurrencies. Both servers run in
 // processes of their own so that this process's CPU time is the engine's alone.
-#include "core/tessivo.h"
 #include "http_test_server.h"
+#include <tessivo/logger.h>
+#include <tessivo/tessivo.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // above the fixed settle wait, and the browser's peak memory (all its processes together).
 #include "http_test_server.h"
 #include "scraping/javascript_scraper.h"
-#include "utils/logger.h"
+#include <tessivo/logger.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

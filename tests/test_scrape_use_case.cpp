@@ -1,5 +1,4 @@
 #include "await_task.h"
-#include "core/exceptions.h"
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/scraper_repository_impl.h"
@@ -8,6 +7,7 @@
 #include "fake_gemini_server.h"
 #include "http_test_server.h"
 #include "temporary_config_home.h"
+#include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
 #include <QTest>

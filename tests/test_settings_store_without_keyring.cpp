@@ -1,7 +1,7 @@
 #include "await_task.h"
-#include "core/exceptions.h"
 #include "data/repositories/settings_repository_impl.h"
 #include "temporary_config_home.h"
+#include <tessivo/exceptions.h>
 
 #include <QSettings>
 #include <QTest>

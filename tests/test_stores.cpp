@@ -1,11 +1,11 @@
 #include "await_task.h"
-#include "core/exceptions.h"
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/template_repository_impl.h"
 #include "temporary_config_home.h"
+#include <tessivo/exceptions.h>
 
 #include <QDateTime>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "cli/schemas_command.h"
 #include "cli/templates_command.h"
 #include "cli/usage_error.h"
-#include "core/exceptions.h"
-#include "utils/logger.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/logger.h>
 
 #include <QCoreApplication>
 #include <QTimer>

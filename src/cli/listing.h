@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/field_schema.h"
-#include "utils/json_text.h"
+#include <tessivo/field_schema.h>
+#include <tessivo/json_text.h>
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "cli/result_format.h"
 
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 namespace veltrane::cli {
 

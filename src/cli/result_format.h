@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/field_schema.h"
 #include "domain/entities/scrape_history.h"
+#include <tessivo/field_schema.h>
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "cli/schema_source.h"
 
 #include "cli/usage_error.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QFile>
 

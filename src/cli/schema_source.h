@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/field_schema.h"
 #include "domain/entities/saved_schema.h"
 #include "domain/entities/scrape_template.h"
+#include <tessivo/field_schema.h>
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,9 @@
-#include "core/tessivo.h"
+#include <tessivo/tessivo.h>
+
+#include "ai/gemini_client.h"
+#include "utils/batch_processor.h"
+#include "utils/response_cache.h"
+#include <tessivo/exceptions.h>
 
 #include "await_task.h"
 #include "fake_gemini_server.h"

@@ -1,8 +1,8 @@
 #include "await_task.h"
-#include "core/exceptions.h"
 #include "http_test_server.h"
 #include "scraping/cdp/browser.h"
 #include "scraping/javascript_scraper.h"
+#include <tessivo/exceptions.h>
 
 #include <QCoroTask>
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "core/exceptions.h"
-#include "core/scraping_result.h"
-#include "utils/date_time.h"
-#include "utils/logger.h"
+#include <tessivo/date_time.h>
+#include <tessivo/exceptions.h>
+#include <tessivo/logger.h>
+#include <tessivo/scraping_result.h>
 
 #include <QTemporaryFile>
 #include <QTest>

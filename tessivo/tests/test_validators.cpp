@@ -1,6 +1,6 @@
-#include "core/exceptions.h"
 #include "utils/schema_validator.h"
 #include "utils/url_validator.h"
+#include <tessivo/exceptions.h>
 
 #include <QTest>
 

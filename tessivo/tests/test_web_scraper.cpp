@@ -1,9 +1,9 @@
 #include "await_task.h"
 #include "captured_log.h"
-#include "core/exceptions.h"
 #include "http_test_server.h"
 #include "scraping/web_scraper.h"
-#include "utils/logger.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/logger.h>
 
 #include <QRegularExpression>
 #include <QTcpServer>

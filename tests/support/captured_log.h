@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/logger.h"
+#include <tessivo/logger.h>
 
 #include <QByteArray>
 #include <QString>

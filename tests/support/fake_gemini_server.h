@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http_test_server.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QList>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "domain/entities/scrape_history.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 namespace veltrane {
 

@@ -1,6 +1,6 @@
 #include "data/repositories/preferences_store.h"
 
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 namespace veltrane {
 

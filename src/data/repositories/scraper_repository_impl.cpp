@@ -1,9 +1,9 @@
 #include "data/repositories/scraper_repository_impl.h"
 
-#include "core/exceptions.h"
-#include "core/tessivo.h"
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/stored_records.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/tessivo.h>
 
 namespace veltrane {
 

@@ -1,6 +1,6 @@
 #include "data/repositories/settings_repository_impl.h"
 
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/field_schema.h"
-#include "utils/date_time.h"
-#include "utils/json_text.h"
+#include <tessivo/date_time.h>
+#include <tessivo/field_schema.h>
+#include <tessivo/json_text.h>
 
 #include <QString>
 #include <optional>

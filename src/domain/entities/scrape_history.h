@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/field_schema.h"
-#include "utils/date_time.h"
+#include <tessivo/date_time.h>
+#include <tessivo/field_schema.h>
 
 #include <QString>
 #include <optional>

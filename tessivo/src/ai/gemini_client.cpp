@@ -1,7 +1,7 @@
 #include "ai/gemini_client.h"
 
 #include "ai/prompt_builder.h"
-#include "core/ai_provider.h"
+#include <tessivo/ai_provider.h>
 
 #include <stdexcept>
 

@@ -6,8 +6,9 @@
 #include "ai/gemini/generative_model.h"
 #include "ai/gemini/schema.h"
 #include "core/assign_once.h"
-#include "core/exceptions.h"
 #include "utils/response_cache.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/options.h>
 
 #include <QCoroTask>
 #include <QString>
@@ -16,13 +17,6 @@
 #include <optional>
 
 namespace tessivo {
-
-// What tests and tools may change; production always runs with the defaults.
-struct GeminiSettings {
-    std::chrono::milliseconds timeout = std::chrono::seconds(30);
-    // Unset: TESSIVO_GEMINI_BASE_URL when set, else the public API.
-    std::optional<QString> baseUrl;
-};
 
 class GeminiClient : public AIClientBase {
 public:

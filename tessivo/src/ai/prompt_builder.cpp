@@ -1,6 +1,6 @@
 #include "ai/prompt_builder.h"
 
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 namespace tessivo {
 

@@ -1,4 +1,4 @@
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 namespace tessivo {
 

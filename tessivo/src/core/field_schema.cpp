@@ -1,4 +1,4 @@
-#include "core/field_schema.h"
+#include <tessivo/field_schema.h>
 
 #include <stdexcept>
 

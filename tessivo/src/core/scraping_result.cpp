@@ -1,4 +1,4 @@
-#include "core/scraping_result.h"
+#include <tessivo/scraping_result.h>
 
 #include <QHash>
 

@@ -1,8 +1,16 @@
-#include "core/tessivo.h"
+#include <tessivo/tessivo.h>
 
+#include "ai/ai_client_base.h"
 #include "ai/ai_client_factory.h"
+#include "core/assign_once.h"
 #include "core/page_report.h"
-#include "utils/logger.h"
+#include "scraping/javascript_scraper.h"
+#include "scraping/web_scraper.h"
+#include "utils/batch_processor.h"
+#include "utils/response_cache.h"
+#include "utils/schema_validator.h"
+#include "utils/url_validator.h"
+#include <tessivo/logger.h>
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -51,15 +59,29 @@ bool isArgumentError(std::exception_ptr failure) {
 
 } // namespace
 
+struct Tessivo::Components {
+    ResponseCache _responseCache{seconds(3600), 1000};
+    AssignOnce<AIClientBase> _aiClient{"_aiClient"};
+    AssignOnce<WebScraper> _webScraper{"_webScraper"};
+    AssignOnce<JavaScriptScraper> _jsScraper{"_jsScraper"};
+    AssignOnce<SchemaValidator> _schemaValidator{"_schemaValidator"};
+    AssignOnce<URLValidator> _urlValidator{"_urlValidator"};
+    AssignOnce<BatchProcessor> _batchProcessor{"_batchProcessor"};
+};
+
 Tessivo::Tessivo(const QString& apiKey, TessivoOptions options)
     : _apiKey(apiKey)
     , _options(std::move(options))
-    , _responseCache(seconds(3600), 1000) {
+    , _components(std::make_unique<Components>()) {
     if (apiKey.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("API key cannot be empty"));
 }
 
 Tessivo::~Tessivo() = default;
+
+ResponseCache& Tessivo::responseCache() {
+    return _components->_responseCache;
+}
 
 QCoro::Task<void> Tessivo::ensureInitialized() {
     if (_isInitialized)
@@ -69,21 +91,22 @@ QCoro::Task<void> Tessivo::ensureInitialized() {
 }
 
 QCoro::Task<void> Tessivo::_initializeComponents() {
-    co_await _responseCache.initialize();
+    co_await _components->_responseCache.initialize();
     log().info(QStringLiteral("Response cache initialized"));
 
-    _aiClient.set(AIClientFactory::create(_apiKey, _responseCache, _options.gemini));
+    _components->_aiClient.set(
+        AIClientFactory::create(_apiKey, _components->_responseCache, _options.gemini));
     log().info(QStringLiteral("AI client initialized for provider: ") +
                toString(AIProvider::gemini));
 
-    _webScraper.set(std::make_unique<WebScraper>(_options.timeout, WebScraper::defaultUserAgent(),
-                                                 WebScraper::HeaderList{}, true));
-    _jsScraper.set(std::make_unique<JavaScriptScraper>(
+    _components->_webScraper.set(std::make_unique<WebScraper>(
+        _options.timeout, WebScraper::defaultUserAgent(), WebScraper::HeaderList{}, true));
+    _components->_jsScraper.set(std::make_unique<JavaScriptScraper>(
         _options.timeout, true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(),
         _options.renderSettleWait, _options.browserExecutable));
-    _schemaValidator.set(std::make_unique<SchemaValidator>());
-    _urlValidator.set(std::make_unique<URLValidator>());
-    _batchProcessor.set(std::make_unique<BatchProcessor>());
+    _components->_schemaValidator.set(std::make_unique<SchemaValidator>());
+    _components->_urlValidator.set(std::make_unique<URLValidator>());
+    _components->_batchProcessor.set(std::make_unique<BatchProcessor>());
     log().info(QStringLiteral("Tessivo initialization complete"));
 }
 
@@ -98,8 +121,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
     std::exception_ptr failure;
     try {
-        _urlValidator->validate(url);
-        _schemaValidator->validate(schema);
+        _components->_urlValidator->validate(url);
+        _components->_schemaValidator->validate(schema);
 
         const bool withJavaScript = useJavaScript.value_or(false);
         log().debug([&] {
@@ -141,7 +164,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
         Json options = Json::object();
         options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
-        Json data = co_await _aiClient->extractData(text, std::move(options), schema);
+        Json data = co_await _components->_aiClient->extractData(text, std::move(options), schema);
 
         log().info(
             QStringLiteral("Successfully extracted data in %1ms").arg(millisText(stopwatch)));
@@ -169,14 +192,14 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
     std::exception_ptr failure;
     try {
         for (const QString& url : urls)
-            _urlValidator->validate(url);
-        _schemaValidator->validate(schema);
+            _components->_urlValidator->validate(url);
+        _components->_schemaValidator->validate(schema);
 
         std::function<QCoro::Task<ScrapingResult>(QString)> processor =
             [this, schema, instructions](QString url) {
                 return extractFromUrl(std::move(url), schema, instructions);
             };
-        co_return co_await _batchProcessor->processBatch<ScrapingResult, QString>(
+        co_return co_await _components->_batchProcessor->processBatch<ScrapingResult, QString>(
             urls, std::move(processor), concurrency, std::move(onProgress));
     } catch (...) {
         failure = std::current_exception();
@@ -215,16 +238,16 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
 }
 
 QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
-    co_return co_await _webScraper->scrapeUrl(url);
+    co_return co_await _components->_webScraper->scrapeUrl(url);
 }
 
 QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
-    const Json map = co_await _jsScraper->scrapeUrlComprehensive(url);
+    const Json map = co_await _components->_jsScraper->scrapeUrlComprehensive(url);
     co_return _formatComprehensiveData(map);
 }
 
 QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
-    co_return co_await _jsScraper->scrapeUrl(url);
+    co_return co_await _components->_jsScraper->scrapeUrl(url);
 }
 
 QCoro::Task<void> Tessivo::pause(milliseconds duration) {

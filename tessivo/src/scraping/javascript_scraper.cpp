@@ -1,9 +1,9 @@
 #include "scraping/javascript_scraper.h"
 
-#include "core/exceptions.h"
 #include "scraping/cdp/browser_error.h"
-#include "utils/logger.h"
 #include "utils/uri.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/logger.h>
 
 #include <QCoroTimer>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "scraping/cdp/browser.h"
 #include "scraping/cdp/page.h"
 #include "scraping/cdp/wait_queue.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QCoroTask>
 #include <QString>

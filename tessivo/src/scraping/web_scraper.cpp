@@ -1,7 +1,7 @@
 #include "scraping/web_scraper.h"
 
-#include "core/exceptions.h"
 #include "utils/uri.h"
+#include <tessivo/exceptions.h>
 
 #include <QCoroNetworkReply>
 #include <QNetworkReply>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "core/exceptions.h"
 #include "utils/semaphore.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/options.h>
 
 #include <QCoroTask>
 #include <QList>
@@ -10,9 +11,6 @@
 #include <vector>
 
 namespace tessivo {
-
-// Called as each item of a batch ends, with the number of items ended so far and the total.
-using ProgressCallback = std::function<void(int done, int total)>;
 
 // Runs one asynchronous operation per item with bounded concurrency and returns the
 // successful results in item order. Holds no state: one instance serves any number of batches.

@@ -1,4 +1,4 @@
-#include "utils/date_time.h"
+#include <tessivo/date_time.h>
 
 #include <QDateTime>
 #include <QRegularExpression>

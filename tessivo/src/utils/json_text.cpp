@@ -1,4 +1,4 @@
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 namespace tessivo {
 

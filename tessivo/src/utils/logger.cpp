@@ -1,6 +1,6 @@
-#include "utils/logger.h"
+#include <tessivo/logger.h>
 
-#include "utils/date_time.h"
+#include <tessivo/date_time.h>
 
 namespace tessivo {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/field_schema.h"
-#include "utils/date_time.h"
-#include "utils/json_text.h"
-#include "utils/logger.h"
+#include <tessivo/date_time.h>
+#include <tessivo/field_schema.h>
+#include <tessivo/json_text.h>
+#include <tessivo/logger.h>
 
 #include <QCoroTask>
 #include <QHash>

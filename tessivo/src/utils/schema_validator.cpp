@@ -1,6 +1,6 @@
 #include "utils/schema_validator.h"
 
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/field_schema.h"
+#include <tessivo/field_schema.h>
 
 namespace tessivo {
 

@@ -1,7 +1,7 @@
 #include "utils/url_validator.h"
 
-#include "core/exceptions.h"
 #include "utils/uri.h"
+#include <tessivo/exceptions.h>
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/exceptions.h"
+#include <tessivo/exceptions.h>
 
 #include <QString>
 #include <stdexcept>

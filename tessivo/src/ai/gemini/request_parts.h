@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/gemini/schema.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QList>
 #include <QString>

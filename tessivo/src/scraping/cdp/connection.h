@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scraping/cdp/wait_queue.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QCoroTask>
 #include <QHash>

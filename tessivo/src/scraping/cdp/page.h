@@ -2,7 +2,7 @@
 
 #include "scraping/cdp/connection.h"
 #include "scraping/cdp/wait_queue.h"
-#include "utils/json_text.h"
+#include <tessivo/json_text.h>
 
 #include <QCoroTask>
 #include <QHash>

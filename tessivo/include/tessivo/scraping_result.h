@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/ai_provider.h"
-#include "utils/date_time.h"
-#include "utils/json_text.h"
+#include <tessivo/ai_provider.h>
+#include <tessivo/date_time.h>
+#include <tessivo/json_text.h>
 
 #include <QString>
 #include <QStringList>

@@ -1,25 +1,20 @@
 #pragma once
 
-#include "ai/ai_client_base.h"
-#include "ai/gemini_client.h"
-#include "core/ai_provider.h"
-#include "core/assign_once.h"
-#include "core/field_schema.h"
-#include "core/scraping_result.h"
-#include "scraping/javascript_scraper.h"
-#include "scraping/web_scraper.h"
-#include "utils/batch_processor.h"
-#include "utils/response_cache.h"
-#include "utils/schema_validator.h"
-#include "utils/url_validator.h"
+#include <tessivo/ai_provider.h>
+#include <tessivo/field_schema.h>
+#include <tessivo/options.h>
+#include <tessivo/scraping_result.h>
 
 #include <QCoroTask>
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tessivo {
+
+class ResponseCache;
 
 // How the pipeline pauses between attempts.
 using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
@@ -48,7 +43,7 @@ public:
     const QString& apiKey() const { return _apiKey; }
     AIModel model() const { return AIModel::gemini25FlashLite; }
     std::chrono::milliseconds timeout() const { return _options.timeout; }
-    ResponseCache& responseCache() { return _responseCache; }
+    ResponseCache& responseCache();
 
     QCoro::Task<ScrapingResult> extractFromUrl(QString url, FieldSchema schema,
                                                std::optional<QString> instructions = {},
@@ -71,17 +66,13 @@ private:
     QCoro::Task<QString> scrapeBasic(const QString& url);
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
 
+    // The components live behind the facade so that its users see none of their headers.
+    struct Components;
+
     QString _apiKey;
     TessivoOptions _options;
-    ResponseCache _responseCache;
+    std::unique_ptr<Components> _components;
     bool _isInitialized = false;
-
-    AssignOnce<AIClientBase> _aiClient{"_aiClient"};
-    AssignOnce<WebScraper> _webScraper{"_webScraper"};
-    AssignOnce<JavaScriptScraper> _jsScraper{"_jsScraper"};
-    AssignOnce<SchemaValidator> _schemaValidator{"_schemaValidator"};
-    AssignOnce<URLValidator> _urlValidator{"_urlValidator"};
-    AssignOnce<BatchProcessor> _batchProcessor{"_batchProcessor"};
 };
 
 } // namespace tessivo
