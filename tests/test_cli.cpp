@@ -1,5 +1,6 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
+#include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "support/await_task.h"
 #include "support/fake_gemini_server.h"
@@ -23,6 +24,7 @@ using testsupport::HttpTestServer;
 
 namespace {
 
+const QString historyKey = QStringLiteral("scrape_history");
 const QString envKey = QStringLiteral("sk-env-secret-5520");
 const QString storedKey = QStringLiteral("sk-stored-secret-7731");
 // What the model answers for page A: a text with a comma and quotes, and a list.
@@ -380,8 +382,14 @@ private slots:
                                        QStringLiteral("--field"), QStringLiteral("title:string")});
         QCOMPARE(extraction.status, 0);
         QVERIFY(parsed(extraction.out).is_object()); // one URL: its object, not an array
+        // An entry that cannot be read is reported and passed over.
+        veltrane::PreferencesStore preferences;
+        preferences.writeList(historyKey, *preferences.readList(historyKey) << QStringLiteral("{"));
 
         const CliRun list = run({QStringLiteral("history"), QStringLiteral("list")});
+        QCOMPARE(list.status, 0);
+        QVERIFY2(list.err.endsWith(QStringLiteral("1 stored entry could not be read\n")),
+                 qPrintable(list.err));
         const QStringList columns = list.out.trimmed().split(u'\t');
         QCOMPARE(columns.size(), 4);
         QCOMPARE(columns[2], QStringLiteral("ok"));

@@ -55,6 +55,12 @@ void PreferencesStore::writeList(const QString& key, const QStringList& texts) {
     commit(*settings);
 }
 
+void PreferencesStore::changeList(const QString& key, const ListChange& change) {
+    const auto changed = change(readList(key).value_or(QStringList{}));
+    if (changed)
+        writeList(key, *changed);
+}
+
 void PreferencesStore::remove(const QString& key) {
     const auto settings = open();
     settings->remove(key);

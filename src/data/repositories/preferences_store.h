@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,11 @@ public:
     // Replace the value under key; raise PlainException when the file cannot be written.
     void writeList(const QString& key, const QStringList& texts);
     void remove(const QString& key);
+
+    // The new list for the stored one (absent counts as empty), or absent to leave it as it is.
+    using ListChange = std::function<std::optional<QStringList>(const QStringList& stored)>;
+    // Reads the list under key and writes back what change makes of it.
+    void changeList(const QString& key, const ListChange& change);
 
     QString filePath() const;
 

@@ -17,6 +17,10 @@ const QString& requireApiKey(const std::optional<QString>& apiKey) {
     return *apiKey;
 }
 
+ScrapeHistory readModel(const tessivo::Json& json) {
+    return ScrapeHistoryModel::fromJson(json);
+}
+
 QString resultText(const tessivo::ScrapingResult& result) {
     return result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null");
 }
@@ -49,38 +53,37 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     co_return texts;
 }
 
-QList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
-    auto history =
-        stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey), historyKey,
-                                              [](const tessivo::Json& json) -> ScrapeHistory {
-                                                  return ScrapeHistoryModel::fromJson(json);
-                                              });
-    stored_records::sortNewestFirst(history, &ScrapeHistory::timestamp);
+StoredList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
+    auto history = stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey),
+                                                         historyKey, readModel);
+    stored_records::sortNewestFirst(history.records, &ScrapeHistory::timestamp);
     return history;
 }
 
-void ScraperRepositoryImpl::writeHistory(const QList<ScrapeHistory>& history) {
-    _preferences.writeList(historyKey,
-                           stored_records::encode(history, [](const ScrapeHistory& entry) {
-                               return ScrapeHistoryModel::fromEntity(entry).toJson();
-                           }));
+QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
+    co_return readHistory().records;
 }
 
-QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
+QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::listHistory() {
     co_return readHistory();
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
-    auto entries = readHistory();
-    entries.prepend(std::move(history));
-    writeHistory(entries);
+    // The stored texts are kept as they are: a save never depends on reading the others.
+    const QString text = stored_records::encode(history, [](const ScrapeHistory& entry) {
+        return ScrapeHistoryModel::fromEntity(entry).toJson();
+    });
+    _preferences.changeList(historyKey,
+                            [&](const QStringList& stored) { return QStringList{text} + stored; });
     co_return;
 }
 
 QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {
-    auto entries = readHistory();
-    entries.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
-    writeHistory(entries);
+    _preferences.changeList(historyKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<ScrapeHistory>(
+            stored, historyKey, readModel,
+            [&](const ScrapeHistory& entry) { return entry.id() == id; });
+    });
     co_return;
 }
 

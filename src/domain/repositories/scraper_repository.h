@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/scrape_history.h"
+#include "domain/entities/stored_list.h"
 #include <tessivo/field_schema.h>
 
 #include <QCoro/QCoroTask>
@@ -30,10 +31,14 @@ public:
                                                     tessivo::FieldSchema schema, QStringList urls,
                                                     ProgressCallback onProgress = {}) = 0;
 
-    // Newest timestamp first.
+    // Newest timestamp first; entries that cannot be read are left out.
     virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;
-    // Puts the entry at the front of the stored history, whatever its timestamp.
+    // The same, with the number of entries left out.
+    virtual QCoro::Task<StoredList<ScrapeHistory>> listHistory() = 0;
+    // Puts the entry at the front of the stored history, whatever its timestamp; the stored
+    // entries are kept as they are, readable or not.
     virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;
+    // Entries that cannot be read stay stored.
     virtual QCoro::Task<> deleteHistoryItem(QString id) = 0;
     virtual QCoro::Task<> clearHistory() = 0;
 };
