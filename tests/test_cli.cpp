@@ -9,6 +9,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -342,6 +343,23 @@ private slots:
         const CliRun history =
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(history.out, QStringLiteral("[]\n"));
+    }
+
+    void resultsArePrintedWhenTheHistoryCannotBeWritten() {
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_config.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+
+        const CliRun result = run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+                                   QStringLiteral("title:string")});
+        QCOMPARE(result.status, 3);
+        QVERIFY2(parsed(result.out).is_object(), qPrintable(result.out));
+        QVERIFY2(result.err.endsWith(QStringLiteral("Error: Exception: The result could not be "
+                                                    "recorded in the history: Could not write the "
+                                                    "preferences file %1: the file cannot be "
+                                                    "accessed\n")
+                                         .arg(_config.iniPath())),
+                 qPrintable(result.err));
     }
 
     void keyIsUsedButNeverShown() {

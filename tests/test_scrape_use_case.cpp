@@ -3,6 +3,7 @@
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "fake_gemini_server.h"
 #include "http_test_server.h"
@@ -10,6 +11,8 @@
 #include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <qt6keychain/keychain.h>
 
@@ -142,6 +145,39 @@ private slots:
         QCOMPARE(batch[0].resultData(), QStringLiteral("null"));
         QCOMPARE(batch[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
         QCOMPARE(awaitTask(_scraper->getHistory()).size(), 3);
+    }
+
+    void resultsOutliveAHistoryThatCannotBeWritten_data() {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one URL") << QStringList{"alpha"}
+                                 << "The result could not be recorded in the history: ";
+        QTest::newRow("several URLs") << QStringList{"alpha", "broken", "gamma"}
+                                      << "The results could not be recorded in the history: ";
+    }
+
+    void resultsOutliveAHistoryThatCannotBeWritten() {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, message);
+        QStringList urls;
+        for (const QString& name : pages)
+            urls << page(name.toLatin1().constData());
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_home.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+
+        try {
+            awaitTask(_scrape.call(2, QString(), schema, urls, false));
+            QFAIL("the unwritten history went unreported");
+        } catch (const HistoryNotRecordedException& error) {
+            QCOMPARE(urlsOf(error.records()), urls);
+            QCOMPARE(error.records().first().resultData(),
+                     QStringLiteral(R"({"title":"ALPHA","price":null})"));
+            QVERIFY2(error.message().startsWith(message + error.cause()),
+                     qPrintable(error.message()));
+            QVERIFY2(error.cause().contains(_home.iniPath()), qPrintable(error.cause()));
+            QVERIFY(!error.cause().startsWith(QStringLiteral("Exception")));
+        }
     }
 
     void failuresBeforeExtractionRecordNothing_data() {

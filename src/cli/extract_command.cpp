@@ -4,6 +4,7 @@
 #include "cli/progress_reporter.h"
 #include "cli/schema_source.h"
 #include "cli/usage_error.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 
 namespace veltrane::cli {
 
@@ -71,7 +72,8 @@ QString ExtractCommand::help() const {
         "\n"
         "A URL that gave no data shows as null (an empty row in CSV).\n"
         "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
-        "3 the run failed (for example no API key).\n"
+        "3 the run failed (for example no API key), or its results were printed but could\n"
+        "not be recorded in the history.\n"
         "The API key comes from GEMINI_API_KEY when set, else from the credential store\n"
         "(veltrane key set).\n");
 }
@@ -121,13 +123,22 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         choice.instructions = parser.value(_instructions);
 
     QList<ScrapeHistory> records;
+    std::exception_ptr notRecorded;
     {
         ProgressReporter progress(console::stderrIsTerminal());
-        records = co_await _services.scrape.call(
-            concurrency, choice.instructions, choice.schema, urls, parser.isSet(_javaScript),
-            [&progress](int done, int total) { progress.update(done, total); });
+        try {
+            records = co_await _services.scrape.call(
+                concurrency, choice.instructions, choice.schema, urls, parser.isSet(_javaScript),
+                [&progress](int done, int total) { progress.update(done, total); });
+        } catch (const HistoryNotRecordedException& error) {
+            // The model calls are paid for: show their results before the failure.
+            records = error.records();
+            notRecorded = std::current_exception();
+        }
     }
     console::out(formatResults(records, choice.schema, format));
+    if (notRecorded)
+        std::rethrow_exception(notRecorded);
     co_return everyUrlGaveData(records) ? exitSuccess : exitSomeFailed;
 }
 

@@ -1,6 +1,19 @@
 #include "domain/usecases/scrape_use_case.h"
 
+#include "domain/usecases/history_not_recorded_exception.h"
+
 namespace veltrane {
+
+namespace {
+
+// The store's own words, without the "Exception: " of its text form.
+QString causeText(const std::exception& error) {
+    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
+        return plain->message();
+    return tessivo::errorText(error);
+}
+
+} // namespace
 
 ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
                              std::shared_ptr<SettingsRepository> settings)
@@ -17,17 +30,25 @@ ScrapeUseCase::call(int concurrency, QString customInstructions, tessivo::FieldS
         const QString result = co_await _scraper->scrape(apiKey, customInstructions, schema,
                                                          urls.first(), useJavaScript);
         records.append(ScrapeHistory(urls.first(), schema, customInstructions, result));
-        co_await _scraper->saveHistory(records.last());
+        co_await record(records);
         co_return records;
     }
     // The batch form has no JavaScript switch: every URL starts with a plain fetch.
     const QStringList results = co_await _scraper->scrapeMultiple(
         apiKey, concurrency, customInstructions, schema, urls, std::move(onProgress));
-    for (qsizetype i = 0; i < urls.size() && i < results.size(); ++i) {
+    for (qsizetype i = 0; i < urls.size() && i < results.size(); ++i)
         records.append(ScrapeHistory(urls[i], schema, customInstructions, results[i]));
-        co_await _scraper->saveHistory(records.last());
-    }
+    co_await record(records);
     co_return records;
+}
+
+QCoro::Task<> ScrapeUseCase::record(const QList<ScrapeHistory>& records) {
+    try {
+        for (const auto& entry : records)
+            co_await _scraper->saveHistory(entry);
+    } catch (const std::exception& error) {
+        throw HistoryNotRecordedException(records, causeText(error));
+    }
 }
 
 } // namespace veltrane

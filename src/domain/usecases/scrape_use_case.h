@@ -15,12 +15,15 @@ public:
 
     // The new records in URL order. Several URLs are saved one after the other, each at the
     // front, so the stored history lists them last URL first. onProgress follows a batch.
+    // When the records cannot be saved, HistoryNotRecordedException carries them.
     QCoro::Task<QList<ScrapeHistory>> call(int concurrency, QString customInstructions,
                                            tessivo::FieldSchema schema, QStringList urls,
                                            bool useJavaScript,
                                            ScraperRepository::ProgressCallback onProgress = {});
 
 private:
+    QCoro::Task<> record(const QList<ScrapeHistory>& records);
+
     std::shared_ptr<ScraperRepository> _scraper;
     std::shared_ptr<SettingsRepository> _settings;
 };
