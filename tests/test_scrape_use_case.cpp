@@ -48,6 +48,21 @@ QStringList storedUrls() {
     return urls;
 }
 
+// The real store, counting the writes that saving the history makes.
+class CountingScraperRepository : public ScraperRepositoryImpl {
+public:
+    int historyWrites = 0;
+
+    QCoro::Task<> saveHistory(ScrapeHistory history) override {
+        ++historyWrites;
+        return ScraperRepositoryImpl::saveHistory(std::move(history));
+    }
+    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override {
+        ++historyWrites;
+        return ScraperRepositoryImpl::saveHistoryEntries(std::move(entries));
+    }
+};
+
 } // namespace
 
 class TestScrapeUseCase : public QObject {
@@ -56,7 +71,8 @@ class TestScrapeUseCase : public QObject {
     TemporaryConfigHome _home;
     HttpTestServer _pages;
     FakeGeminiServer _gemini;
-    std::shared_ptr<ScraperRepositoryImpl> _scraper = std::make_shared<ScraperRepositoryImpl>();
+    std::shared_ptr<CountingScraperRepository> _scraper =
+        std::make_shared<CountingScraperRepository>();
     std::shared_ptr<SettingsRepositoryImpl> _settings = std::make_shared<SettingsRepositoryImpl>();
     ScrapeUseCase _scrape{_scraper, _settings};
 
@@ -120,6 +136,7 @@ private slots:
         QList<std::pair<int, int>> progress;
         // The JavaScript switch has no effect on a batch: every URL is fetched plainly, once.
         const auto before = _pages.requests().size();
+        _scraper->historyWrites = 0;
         const auto records = awaitTask(_scrape.call(2, instructions, schema,
                                                     {page("alpha"), page("beta"), page("gamma")},
                                                     true, [&](int done, int total) {
@@ -129,6 +146,7 @@ private slots:
         QCOMPARE(urlsOf(records), (QStringList{page("alpha"), page("beta"), page("gamma")}));
         QCOMPARE(records[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
         QCOMPARE(storedUrls(), (QStringList{page("gamma"), page("beta"), page("alpha")}));
+        QCOMPARE(_scraper->historyWrites, 1); // the whole run in one write
         QCOMPARE(urlsOf(awaitTask(_scraper->getHistory())),
                  (QStringList{page("gamma"), page("beta"), page("alpha")}));
         QCOMPARE(_pages.requests().size() - before, 3);

@@ -69,12 +69,19 @@ QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::listHistory() {
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
+    return saveHistoryEntries({std::move(history)});
+}
+
+QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries) {
     // The stored texts are kept as they are: a save never depends on reading the others.
-    const QString text = stored_records::encode(history, [](const ScrapeHistory& entry) {
-        return ScrapeHistoryModel::fromEntity(entry).toJson();
-    });
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const ScrapeHistory& entry : entries)
+        texts << stored_records::encode(entry, [](const ScrapeHistory& history) {
+            return ScrapeHistoryModel::fromEntity(history).toJson();
+        });
     _preferences.changeList(historyKey,
-                            [&](const QStringList& stored) { return QStringList{text} + stored; });
+                            [&](const QStringList& stored) { return texts + stored; });
     co_return;
 }
 

@@ -20,6 +20,7 @@ public:
     QCoro::Task<QList<ScrapeHistory>> getHistory() override;
     QCoro::Task<StoredList<ScrapeHistory>> listHistory() override;
     QCoro::Task<> saveHistory(ScrapeHistory history) override;
+    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override;
     QCoro::Task<> deleteHistoryItem(QString id) override;
     QCoro::Task<> clearHistory() override;
 

@@ -38,6 +38,8 @@ public:
     // Puts the entry at the front of the stored history, whatever its timestamp; the stored
     // entries are kept as they are, readable or not.
     virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;
+    // Puts the entries at the front in one write, the first of them first.
+    virtual QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) = 0;
     // Entries that cannot be read stay stored.
     virtual QCoro::Task<> deleteHistoryItem(QString id) = 0;
     virtual QCoro::Task<> clearHistory() = 0;

@@ -43,9 +43,10 @@ ScrapeUseCase::call(int concurrency, QString customInstructions, tessivo::FieldS
 }
 
 QCoro::Task<> ScrapeUseCase::record(const QList<ScrapeHistory>& records) {
+    // One write for the run, last URL first: the order one save per URL in URL order gave.
+    QList<ScrapeHistory> newestFirst(records.crbegin(), records.crend());
     try {
-        for (const auto& entry : records)
-            co_await _scraper->saveHistory(entry);
+        co_await _scraper->saveHistoryEntries(std::move(newestFirst));
     } catch (const std::exception& error) {
         throw HistoryNotRecordedException(records, causeText(error));
     }

@@ -13,8 +13,8 @@ public:
     ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
                   std::shared_ptr<SettingsRepository> settings);
 
-    // The new records in URL order. Several URLs are saved one after the other, each at the
-    // front, so the stored history lists them last URL first. onProgress follows a batch.
+    // The new records in URL order. They are saved at the front in one write, last URL
+    // first, as if each had been saved in turn. onProgress follows a batch.
     // When the records cannot be saved, HistoryNotRecordedException carries them.
     QCoro::Task<QList<ScrapeHistory>> call(int concurrency, QString customInstructions,
                                            tessivo::FieldSchema schema, QStringList urls,
