@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace veltrane;
@@ -178,6 +180,43 @@ private slots:
         awaitTask(std::move(second));
         awaitTask(std::move(first));
         QCOMPARE(awaitTask(history.getHistory()).size(), 2);
+    }
+
+    void twoProcessesWritingKeepEveryEntry() {
+        QStringList texts;
+        for (int i = 0; i < 50; ++i)
+            texts << tessivo::compactJson(
+                ScrapeHistoryModel::fromEntity(entry("old", "2025-01-01T00:00:00")).toJson());
+        _preferences.writeList(historyKey, texts);
+
+        QList<std::shared_ptr<QProcess>> writers;
+        for (const char* prefix : {"first", "second"}) {
+            writers << std::make_shared<QProcess>();
+            writers.last()->start(QStringLiteral(HISTORY_WRITER),
+                                  {QString::fromLatin1(prefix), QStringLiteral("40")});
+        }
+        for (const auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(120000));
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        QCOMPARE(storedTexts(historyKey).size(), 130);
+    }
+
+    void lockHeldTooLongFailsClearly() {
+        _preferences.writeList(historyKey, {});
+        QLockFile other(_home.iniPath() + QStringLiteral(".changes.lock"));
+        QVERIFY(other.tryLock());
+        try {
+            PreferencesStore(50ms).changeList(historyKey, [](const QStringList& stored) {
+                return stored;
+            });
+            QFAIL("the change did not wait for the lock");
+        } catch (const tessivo::PlainException& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Timed out after 0.05 s waiting for another process to "
+                                    "finish changing the preferences file ") +
+                         _home.iniPath());
+        }
     }
 
     void deleteAndClearHistory() {
