@@ -1,5 +1,6 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
+#include "cli/result_format.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "support/await_task.h"
@@ -232,6 +233,32 @@ private slots:
         QVERIFY(entries[0]["resultData"] == "null");
         QVERIFY(entries[1]["url"] == pageA().toStdString());
         QVERIFY(entries[1]["resultData"] == widgetJson.toStdString());
+    }
+
+    void csvCellsNeverBecomeFormulas_data() {
+        QTest::addColumn<QString>("value"); // the JSON value of the one field
+        QTest::addColumn<QString>("cell");
+
+        QTest::newRow("formula") << R"("=HYPERLINK(\"http://x.test\")")"
+                                 << R"("'=HYPERLINK(""http://x.test"")")";
+        QTest::newRow("plus") << R"("+1")" << "'+1";
+        QTest::newRow("minus text") << R"("-x")" << "'-x";
+        QTest::newRow("at") << R"("@SUM(A1)")" << "'@SUM(A1)";
+        QTest::newRow("tab") << R"("\tx")" << "'\tx";
+        QTest::newRow("carriage return") << R"("\rx")" << "\"'\rx\"";
+        QTest::newRow("list starting with one") << R"(["=a","b"])" << "'=a; b";
+        QTest::newRow("negative number") << "-5" << "-5";
+        QTest::newRow("plain text") << R"("a=b")" << "a=b";
+    }
+
+    void csvCellsNeverBecomeFormulas() {
+        QFETCH(QString, value);
+        QFETCH(QString, cell);
+        const tessivo::FieldSchema schema{{QStringLiteral("v"), QStringLiteral("string")}};
+        const veltrane::ScrapeHistory record(QStringLiteral("https://a.test/"), schema, {},
+                                             QStringLiteral(R"({"v":%1})").arg(value));
+        QCOMPARE(veltrane::cli::formatResults({record}, schema, veltrane::cli::OutputFormat::csv),
+                 QStringLiteral("url,v\r\nhttps://a.test/,") + cell + QStringLiteral("\r\n"));
     }
 
     void schemaSources_data() {
