@@ -12,8 +12,8 @@ int main(int argc, char* argv[]) {
         return 2;
     veltrane::ScraperRepositoryImpl history;
     for (int i = 0; i < args[2].toInt(); ++i)
-        testsupport::awaitTask(history.saveHistory(veltrane::ScrapeHistory(
-            QStringLiteral("https://%1.test/%2").arg(args[1]).arg(i), {}, QString(),
-            QStringLiteral("null"))));
+        testsupport::awaitTask(history.saveHistory(
+            veltrane::ScrapeHistory(QStringLiteral("https://%1.test/%2").arg(args[1]).arg(i), {},
+                                    QString(), QStringLiteral("null"))));
     return 0;
 }

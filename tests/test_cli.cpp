@@ -239,16 +239,21 @@ private slots:
         QTest::addColumn<QString>("value"); // the JSON value of the one field
         QTest::addColumn<QString>("cell");
 
-        QTest::newRow("formula") << R"("=HYPERLINK(\"http://x.test\")")"
-                                 << R"("'=HYPERLINK(""http://x.test"")")";
+        QTest::newRow("formula") << R"j("=HYPERLINK(\"http://x.test\")")j"
+                                 << R"j("'=HYPERLINK(""http://x.test"")")j";
         QTest::newRow("plus") << R"("+1")" << "'+1";
-        QTest::newRow("minus text") << R"("-x")" << "'-x";
-        QTest::newRow("at") << R"("@SUM(A1)")" << "'@SUM(A1)";
+        QTest::newRow("minus text") << R"("-x")"
+                                    << "'-x";
+        QTest::newRow("at") << R"j("@SUM(A1)")j" << "'@SUM(A1)";
         QTest::newRow("tab") << R"("\tx")" << "'\tx";
-        QTest::newRow("carriage return") << R"("\rx")" << "\"'\rx\"";
-        QTest::newRow("list starting with one") << R"(["=a","b"])" << "'=a; b";
-        QTest::newRow("negative number") << "-5" << "-5";
-        QTest::newRow("plain text") << R"("a=b")" << "a=b";
+        QTest::newRow("carriage return") << R"("\rx")"
+                                         << "\"'\rx\"";
+        QTest::newRow("list starting with one") << R"(["=a","b"])"
+                                                << "'=a; b";
+        QTest::newRow("negative number") << "-5"
+                                         << "-5";
+        QTest::newRow("plain text") << R"("a=b")"
+                                    << "a=b";
     }
 
     void csvCellsNeverBecomeFormulas() {

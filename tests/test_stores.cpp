@@ -207,9 +207,8 @@ private slots:
         QLockFile other(_home.iniPath() + QStringLiteral(".changes.lock"));
         QVERIFY(other.tryLock());
         try {
-            PreferencesStore(50ms).changeList(historyKey, [](const QStringList& stored) {
-                return stored;
-            });
+            PreferencesStore(50ms).changeList(historyKey,
+                                              [](const QStringList& stored) { return stored; });
             QFAIL("the change did not wait for the lock");
         } catch (const tessivo::PlainException& error) {
             QCOMPARE(error.message(),
@@ -254,8 +253,8 @@ private slots:
         ScraperRepositoryImpl history;
         awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
         awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
-        _preferences.writeList(historyKey, {storedTexts(historyKey)[0], bad,
-                                            storedTexts(historyKey)[1]});
+        _preferences.writeList(historyKey,
+                               {storedTexts(historyKey)[0], bad, storedTexts(historyKey)[1]});
 
         testsupport::CapturedLog log;
         const auto listed = awaitTask(history.listHistory());

@@ -174,9 +174,9 @@ private slots:
         const auto basicOffset = parseIsoString(u"19700101T0530+0530");
         QVERIFY(basicOffset);
         QCOMPARE(basicOffset->time_since_epoch().count(), 0);
-        for (const char16_t* bad : {u"yesterday", u"2025-13-40T10:00:00", u"2025-02-29",
-                                    u"2025-03-04T24:01", u"2025-03-04T12:60", u"2025-03-04T",
-                                    u"2025-03-04T10:00+24:00"})
+        for (const char16_t* bad :
+             {u"yesterday", u"2025-13-40T10:00:00", u"2025-02-29", u"2025-03-04T24:01",
+              u"2025-03-04T12:60", u"2025-03-04T", u"2025-03-04T10:00+24:00"})
             QVERIFY2(!parseIsoString(bad), qPrintable(QString::fromUtf16(bad)));
     }
 

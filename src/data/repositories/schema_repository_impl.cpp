@@ -31,26 +31,24 @@ QCoro::Task<> SchemaRepositoryImpl::saveSchema(SavedSchema schema) {
 }
 
 QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
-    _preferences.changeList(
-        schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
-            const qsizetype index = stored_records::indexOfFirst<SavedSchema>(
-                stored, schemasKey, &SavedSchema::fromJson,
-                [&](const SavedSchema& entry) { return entry.id() == schema.id(); });
-            if (index < 0)
-                return std::nullopt;
-            stored[index] = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
-            return stored;
-        });
+    _preferences.changeList(schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
+        const qsizetype index = stored_records::indexOfFirst<SavedSchema>(
+            stored, schemasKey, &SavedSchema::fromJson,
+            [&](const SavedSchema& entry) { return entry.id() == schema.id(); });
+        if (index < 0)
+            return std::nullopt;
+        stored[index] = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
+        return stored;
+    });
     co_return;
 }
 
 QCoro::Task<> SchemaRepositoryImpl::deleteSchema(QString id) {
-    _preferences.changeList(
-        schemasKey, [&](const QStringList& stored) {
-            return stored_records::withoutMatching<SavedSchema>(
-                stored, schemasKey, &SavedSchema::fromJson,
-                [&](const SavedSchema& entry) { return entry.id() == id; });
-        });
+    _preferences.changeList(schemasKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<SavedSchema>(
+            stored, schemasKey, &SavedSchema::fromJson,
+            [&](const SavedSchema& entry) { return entry.id() == id; });
+    });
     co_return;
 }
 

@@ -80,8 +80,7 @@ QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> ent
         texts << stored_records::encode(entry, [](const ScrapeHistory& history) {
             return ScrapeHistoryModel::fromEntity(history).toJson();
         });
-    _preferences.changeList(historyKey,
-                            [&](const QStringList& stored) { return texts + stored; });
+    _preferences.changeList(historyKey, [&](const QStringList& stored) { return texts + stored; });
     co_return;
 }
 

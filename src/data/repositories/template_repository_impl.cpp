@@ -100,30 +100,27 @@ QCoro::Task<> TemplateRepositoryImpl::saveTemplate(ScrapeTemplate scrapeTemplate
 QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTemplate) {
     if (scrapeTemplate.isPredefined())
         co_return;
-    _preferences.changeList(
-        templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
-            const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
-                stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
-                    return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
-                });
-            if (index < 0)
-                return std::nullopt;
-            stored[index] =
-                stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
-            return stored;
-        });
+    _preferences.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
+        const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
+            stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
+                return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
+            });
+        if (index < 0)
+            return std::nullopt;
+        stored[index] =
+            stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
+        return stored;
+    });
     co_return;
 }
 
 QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
     // Predefined templates are never stored, so their ids match nothing here.
-    _preferences.changeList(
-        templatesKey, [&](const QStringList& stored) {
-            return stored_records::withoutMatching<ScrapeTemplate>(
-                stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
-                    return entry.isPredefined() || entry.id() == id;
-                });
-        });
+    _preferences.changeList(templatesKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<ScrapeTemplate>(
+            stored, templatesKey, &ScrapeTemplate::fromJson,
+            [&](const ScrapeTemplate& entry) { return entry.isPredefined() || entry.id() == id; });
+    });
     co_return;
 }
 
