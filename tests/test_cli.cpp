@@ -241,11 +241,14 @@ private slots:
 
         QTest::newRow("formula") << R"j("=HYPERLINK(\"http://x.test\")")j"
                                  << R"j("'=HYPERLINK(""http://x.test"")")j";
-        QTest::newRow("plus") << R"("+1")" << "'+1";
+        QTest::newRow("plus") << R"("+1")"
+                              << "'+1";
         QTest::newRow("minus text") << R"("-x")"
                                     << "'-x";
-        QTest::newRow("at") << R"j("@SUM(A1)")j" << "'@SUM(A1)";
-        QTest::newRow("tab") << R"("\tx")" << "'\tx";
+        QTest::newRow("at") << R"j("@SUM(A1)")j"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << R"("\tx")"
+                             << "'\tx";
         QTest::newRow("carriage return") << R"("\rx")"
                                          << "\"'\rx\"";
         QTest::newRow("list starting with one") << R"(["=a","b"])"
