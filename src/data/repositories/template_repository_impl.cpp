@@ -115,7 +115,7 @@ QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTempla
 }
 
 QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
-    // Predefined templates are never stored, so their ids match nothing here.
+    // Predefined templates are never stored: one marked so by hand goes with the deleted one.
     _preferences.changeList(templatesKey, [&](const QStringList& stored) {
         return stored_records::withoutMatching<ScrapeTemplate>(
             stored, templatesKey, &ScrapeTemplate::fromJson,
