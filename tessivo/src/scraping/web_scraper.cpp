@@ -1,9 +1,9 @@
 #include "scraping/web_scraper.h"
 
+#include "utils/reply_wait.h"
 #include "utils/uri.h"
 #include <tessivo/exceptions.h>
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -192,10 +192,8 @@ QCoro::Task<WebScraper::Response> WebScraper::_get(const QString& url) {
         throw TransportFailure(TransportFailure::Kind::format, target.errorString());
     ReplyPtr reply(_client.get(_buildRequest(target)));
     const auto tooLarge = watchSize(reply.get());
-    if (!co_await qCoro(reply.get()).waitForFinished(_timeout)) {
-        reply->abort();
+    if (!co_await finishWithin(*reply, _timeout))
         throw TimeoutException(QStringLiteral("HTTP request timed out"), _timeout, url);
-    }
     if (*tooLarge)
         throw PageTooLarge();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

@@ -2,11 +2,10 @@
 #include <algorithm>
 
 #include "ai/gemini/gemini_exceptions.h"
+#include "utils/reply_wait.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkReply>
-#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
@@ -88,19 +87,9 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
         channel.manager.post(buildRequest(method), bytes));
     ++channel.inFlight;
 
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
-        timedOut = true;
-        raw->abort();
-    });
-    limit.start(timeout);
-    co_await reply.get();
+    const bool finished = co_await finishWithin(*reply, timeout);
     --channel.inFlight;
-    limit.stop();
-
-    if (timedOut)
+    if (!finished)
         throw GeminiTimeoutError("the request was aborted at its time limit");
     co_return parseReply(*reply);
 }

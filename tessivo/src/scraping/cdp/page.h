@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scraping/cdp/connection.h"
-#include "scraping/cdp/wait_queue.h"
+#include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
 
 #include <QCoroTask>
