@@ -222,6 +222,27 @@ private slots:
                    "[json.exception.parse_error.101] parse error at line 1, column 1: syntax "
                    "error while parsing value - invalid literal; last read: 's'\nRaw data: sorry")
             << 1;
+        // Hostile replies: a body past the size cap, and nesting past the depth bound.
+        QTest::newRow("reply over 1 MiB")
+            << GeminiReply::text(QString(1100 * 1024, u'a')) << titleSchema
+            << withProvider("Unexpected error during Gemini generation: reply too large (over "
+                            "1 MiB)")
+            << 1;
+        const QString deepText = "{\"a\":" + QString(20'000, u'[') + QString(20'000, u']') + "}";
+        QTest::newRow("reply text nested too deep")
+            << GeminiReply::text(deepText) << titleSchema
+            << withProvider(wrapped +
+                            "ParsingException: Failed to parse Gemini response as JSON: "
+                            "[json.exception.parse_error.101] parse error: nesting deeper than "
+                            "512 levels\nRaw data: " +
+                            deepText.left(200) + "...")
+            << 1;
+        const QByteArray deepBody =
+            R"({"candidates":[],"x":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}";
+        QTest::newRow("reply body nested too deep")
+            << GeminiReply{testsupport::HttpResponse::json(deepBody)} << titleSchema
+            << withProvider("Unexpected error during Gemini generation: the reply body is not JSON")
+            << 1;
     }
     void otherFailures() {
         QFETCH(GeminiReply, reply);

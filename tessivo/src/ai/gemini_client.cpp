@@ -75,7 +75,7 @@ void logUsage(const gemini::GenerateContentResponse& reply) {
 // A JSON value decoded from text, or the decoder's complaint.
 std::optional<Json> decodeObject(const QString& text, QString& failure) {
     try {
-        Json value = Json::parse(toUtf8(text));
+        Json value = parseJson(toUtf8(text));
         if (value.is_object())
             return value;
         failure = QStringLiteral("the decoded value is a JSON %1, not an object")

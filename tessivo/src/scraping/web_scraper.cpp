@@ -65,22 +65,6 @@ std::optional<TransportFailure::Kind> transportKind(QNetworkReply::NetworkError 
     throw std::runtime_error(reply.errorString().toStdString());
 }
 
-// Stops the transfer as soon as the declared or received size passes the bound.
-std::shared_ptr<bool> watchSize(QNetworkReply* reply) {
-    auto tooLarge = std::make_shared<bool>(false);
-    auto check = [reply, tooLarge] {
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!*tooLarge && (declared > WebScraper::maxPageBytes ||
-                           reply->bytesAvailable() > WebScraper::maxPageBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
-    return tooLarge;
-}
-
 // Inflates a zlib, gzip or raw deflate stream (by windowBits); nullopt when it is corrupt.
 std::optional<QByteArray> inflateStream(const QByteArray& input, int windowBits) {
     z_stream stream{};
@@ -191,7 +175,7 @@ QCoro::Task<WebScraper::Response> WebScraper::_get(const QString& url) {
     if (!target.isValid())
         throw TransportFailure(TransportFailure::Kind::format, target.errorString());
     ReplyPtr reply(_client.get(_buildRequest(target)));
-    const auto tooLarge = watchSize(reply.get());
+    const auto tooLarge = abortWhenLargerThan(*reply, maxPageBytes);
     if (!co_await finishWithin(*reply, _timeout))
         throw TimeoutException(QStringLiteral("HTTP request timed out"), _timeout, url);
     if (*tooLarge)

@@ -20,4 +20,18 @@ QCoro::Task<bool> finishWithin(QNetworkReply& reply, std::chrono::milliseconds t
     co_return false;
 }
 
+std::shared_ptr<bool> abortWhenLargerThan(QNetworkReply& reply, qint64 maxBytes) {
+    auto tooLarge = std::make_shared<bool>(false);
+    auto check = [&reply, tooLarge, maxBytes] {
+        const qint64 declared = reply.header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (!*tooLarge && (declared > maxBytes || reply.bytesAvailable() > maxBytes)) {
+            *tooLarge = true;
+            reply.abort();
+        }
+    };
+    QObject::connect(&reply, &QNetworkReply::metaDataChanged, &reply, check);
+    QObject::connect(&reply, &QNetworkReply::readyRead, &reply, check);
+    return tooLarge;
+}
+
 } // namespace tessivo

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <chrono>
+#include <memory>
 
 class QNetworkReply;
 
@@ -11,5 +12,9 @@ namespace tessivo {
 // in time. The waiting coroutine always resumes from the event loop, never inside the reply's
 // or the timer's signal, so whatever it goes on to destroy is not delivering a signal.
 QCoro::Task<bool> finishWithin(QNetworkReply& reply, std::chrono::milliseconds timeout);
+
+// Aborts the reply as soon as its declared or received size passes maxBytes; the flag tells
+// whether that happened.
+std::shared_ptr<bool> abortWhenLargerThan(QNetworkReply& reply, qint64 maxBytes);
 
 } // namespace tessivo

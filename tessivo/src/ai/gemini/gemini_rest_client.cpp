@@ -36,10 +36,11 @@ QUrl checkedBaseUrl(const QString& text) {
 }
 
 std::optional<Json> decode(const QByteArray& body) {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded())
+    try {
+        return parseJson(std::string_view(body.constData(), body.size()));
+    } catch (const Json::parse_error&) {
         return std::nullopt;
-    return json;
+    }
 }
 
 // The API's error body is {"error": {"code", "message", "status", "details"}}; anything
@@ -87,10 +88,13 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
         channel.manager.post(buildRequest(method), bytes));
     ++channel.inFlight;
 
+    const auto tooLarge = abortWhenLargerThan(*reply, maxReplyBytes);
     const bool finished = co_await finishWithin(*reply, timeout);
     --channel.inFlight;
     if (!finished)
         throw GeminiTimeoutError("the request was aborted at its time limit");
+    if (*tooLarge)
+        throw GeminiTransportError("reply too large (over 1 MiB)");
     co_return parseReply(*reply);
 }
 
