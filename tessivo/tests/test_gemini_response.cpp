@@ -161,6 +161,10 @@ private slots:
         QTest::newRow("other") << GeminiReply::error(500, "INTERNAL", internal)
                                << withProvider("Gemini API error: " + internal)
                                << std::optional<int>();
+        QTest::newRow("key echoed by a gateway")
+            << GeminiReply::error(400, "INVALID_ARGUMENT", "API key " + apiKey + " not valid")
+            << withProvider("Invalid API key: API key *** not valid", 401)
+            << std::optional<int>(401);
         GeminiReply gatewayPage{testsupport::HttpResponse::html("<h1>Bad gateway</h1>", 502)};
         QTest::newRow("not an error body")
             << gatewayPage
@@ -197,6 +201,12 @@ private slots:
             << GeminiReply::blockedPrompt("OTHER", QStringLiteral("Not allowed")) << titleSchema
             << withProvider(wrapped +
                             "GeminiException: Response was blocked due to OTHER: Not allowed")
+            << 1;
+        QTest::newRow("blocked prompt echoing the key")
+            << GeminiReply::blockedPrompt("OTHER", "Not allowed for " + apiKey) << titleSchema
+            << withProvider(
+                   wrapped +
+                   "GeminiException: Response was blocked due to OTHER: Not allowed for ***")
             << 1;
         QTest::newRow("candidate stopped for safety")
             << GeminiReply::stopped("SAFETY") << titleSchema
