@@ -126,6 +126,16 @@ private slots:
         }
     }
 
+    void urlWithSpaceAroundIsFetchedTrimmed() {
+        _gemini->enqueue(GeminiReply::text(R"({"title":"Desk lamp","price":12.5})"));
+        auto facade = makeFacade();
+        const QString url = _pages->url("/product");
+        const ScrapingResult result = awaitTask(facade->extractFromUrl(" " + url + "\n", schema));
+        QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
+        QCOMPARE(result.url(), url);
+        QCOMPARE(pageRequests("/product").size(), 1);
+    }
+
     void urlWithoutSchemeFailsWithoutAnyRequest() {
         auto facade = makeFacade();
         const ScrapingResult result = awaitTask(facade->extractFromUrl("example.com", schema));

@@ -262,9 +262,8 @@ QString WebScraper::_decodeResponse(const Response& response) const {
         return text;
     _logger.info(QStringLiteral("Failed to decode response from %1 (status %2, %3 bytes): "
                                 "invalid UTF-8 byte sequence")
-                     .arg(response.url.toString())
-                     .arg(response.status)
-                     .arg(response.body.size()));
+                     .arg(response.url.toString(), QString::number(response.status),
+                          QString::number(response.body.size())));
     return _clientDecodedBody(response);
 }
 
