@@ -176,6 +176,12 @@ private slots:
         _server.route("/landing", [](const HttpRequest&) {
             return HttpResponse::html("<html><body><p>Landed</p></body></html>", 404);
         });
+        _server.route("/nested", [](const HttpRequest&) {
+            QByteArray items;
+            for (int i = 0; i < 3000; ++i)
+                items += "<div class=\"item\">Item " + QByteArray::number(i);
+            return HttpResponse::html("<html><body>" + items + "</body></html>");
+        });
         _renderer = makeRenderer();
     }
 
@@ -246,6 +252,17 @@ private slots:
         QVERIFY(events["reactData"] ==
                 Json::parse(R"([{"element": "span", "attributes": {"data-id": "7"},
                                   "text": "tagged"}])"));
+    }
+
+    // Every nested item's record repeats its descendants: the result passes the cap.
+    void oversizedPageContentFailsCleanly() {
+        const auto failure = failureOf<JavaScriptScrapingException>(
+            _renderer->scrapeUrlComprehensive(_server.url("/nested")));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(),
+                 QStringLiteral("Unexpected error during comprehensive JavaScript scraping"));
+        QVERIFY2(failure->context().value_or("").contains("exceeds 8388608"),
+                 qPrintable(failure->context().value_or("")));
     }
 
     void errorStatusFailsAndClosesTheTab_data() {
