@@ -19,8 +19,12 @@ class ResponseCache;
 // How the pipeline pauses between attempts.
 using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
-// Fixed values of the engine, open to tests only; the application passes none of them.
+// The user's choices for a run, then fixed values of the engine open to tests only (the
+// application passes none of those).
 struct TessivoOptions {
+    // Always reduce a fetched page to its content before prompting: fewer tokens.
+    bool leanPageText = false;
+
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);
     QString browserExecutable; // empty: looked up on PATH
@@ -64,6 +68,7 @@ private:
     QCoro::Task<QString> scrapeHttp(const QString& url);
     QCoro::Task<QString> scrapeComprehensive(const QString& url);
     QCoro::Task<QString> scrapeBasic(const QString& url);
+    QString pageText(const QString& html) const;
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
 
     // The components live behind the facade so that its users see none of their headers.

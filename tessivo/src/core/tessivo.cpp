@@ -2,11 +2,13 @@
 
 #include "ai/ai_client_base.h"
 #include "ai/ai_client_factory.h"
+#include "ai/gemini_client.h"
 #include "core/assign_once.h"
 #include "core/page_report.h"
 #include "scraping/javascript_scraper.h"
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
+#include "utils/page_text_reducer.h"
 #include "utils/response_cache.h"
 #include "utils/schema_validator.h"
 #include "utils/url_validator.h"
@@ -238,7 +240,7 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
 }
 
 QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
-    co_return co_await _components->_webScraper->scrapeUrl(url);
+    co_return pageText(co_await _components->_webScraper->scrapeUrl(url));
 }
 
 QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
@@ -247,7 +249,17 @@ QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
 }
 
 QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
-    co_return co_await _components->_jsScraper->scrapeUrl(url);
+    co_return pageText(co_await _components->_jsScraper->scrapeUrl(url));
+}
+
+// A page longer than the prompt takes loses what can never be data before it is cut, so that
+// content after a large head still reaches the model; a page that fits is sent as it is.
+QString Tessivo::pageText(const QString& html) const {
+    if (_options.leanPageText)
+        return PageTextReducer::reduce(html, PageTextReducer::Mode::lean);
+    if (html.size() <= GeminiClient::maxContentLength)
+        return html;
+    return PageTextReducer::reduce(html, PageTextReducer::Mode::nonContentRemoved);
 }
 
 QCoro::Task<void> Tessivo::pause(milliseconds duration) {
