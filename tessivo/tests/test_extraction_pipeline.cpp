@@ -279,7 +279,7 @@ private slots:
 
         auto facade = makeFacade();
         const auto results = awaitTask(facade->extractFromUrls(
-            urls, schema, QStringLiteral("prices in euros"), 2, [&](int done, int total) {
+            urls, schema, QStringLiteral("prices in euros"), 2, false, [&](int done, int total) {
                 QCOMPARE(total, urls.size());
                 ended = done;
             }));

@@ -4,6 +4,7 @@
 #include <tessivo/field_schema.h>
 #include <tessivo/options.h>
 #include <tessivo/scraping_result.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoroTask>
 #include <QStringList>
@@ -24,6 +25,9 @@ using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)
 struct TessivoOptions {
     // Always reduce a fetched page to its content before prompting: fewer tokens.
     bool leanPageText = false;
+    // Stopping it ends the run: no URL starts, the requests and tabs in flight are aborted,
+    // and only the URLs that had finished are results.
+    StopToken stop;
 
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);
@@ -54,7 +58,7 @@ public:
                                                std::optional<bool> useJavaScript = {});
     QCoro::Task<QList<ScrapingResult>> extractFromUrls(QStringList urls, FieldSchema schema,
                                                        std::optional<QString> instructions,
-                                                       int concurrency,
+                                                       int concurrency, bool useJavaScript = false,
                                                        ProgressCallback onProgress = {});
 
     static bool _shouldFallbackToJS(const QString& errorText);

@@ -96,16 +96,17 @@ QCoro::Task<void> Tessivo::_initializeComponents() {
     co_await _components->_responseCache.initialize();
     log().info(QStringLiteral("Response cache initialized"));
 
-    _components->_aiClient.set(
-        AIClientFactory::create(_apiKey, _components->_responseCache, _options.gemini));
+    _components->_aiClient.set(AIClientFactory::create(_apiKey, _components->_responseCache,
+                                                       _options.gemini, _options.stop));
     log().info(QStringLiteral("AI client initialized for provider: ") +
                toString(AIProvider::gemini));
 
-    _components->_webScraper.set(std::make_unique<WebScraper>(
-        _options.timeout, WebScraper::defaultUserAgent(), WebScraper::HeaderList{}, true));
+    _components->_webScraper.set(
+        std::make_unique<WebScraper>(_options.timeout, WebScraper::defaultUserAgent(),
+                                     WebScraper::HeaderList{}, true, _options.stop));
     _components->_jsScraper.set(std::make_unique<JavaScriptScraper>(
         _options.timeout, true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(),
-        _options.renderSettleWait, _options.browserExecutable));
+        _options.renderSettleWait, _options.browserExecutable, _options.stop));
     _components->_schemaValidator.set(std::make_unique<SchemaValidator>());
     _components->_urlValidator.set(std::make_unique<URLValidator>());
     _components->_batchProcessor.set(std::make_unique<BatchProcessor>());
@@ -116,6 +117,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                                                     std::optional<QString> instructions,
                                                     std::optional<bool> useJavaScript) {
     co_await ensureInitialized();
+    // A stopped run starts no URL.
+    _options.stop.throwIfStopped();
 
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -144,6 +147,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
             } catch (...) {
                 attemptFailure = std::current_exception();
             }
+            _options.stop.throwIfStopped();
             log().warning(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
                           errorText(attemptFailure));
             if (attempt == attempts)
@@ -166,14 +170,18 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
         Json options = Json::object();
         options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
-        Json data = co_await _components->_aiClient->extractData(text, std::move(options), schema);
+        auto extraction =
+            co_await _components->_aiClient->extract(text, std::move(options), schema);
 
         log().info(
             QStringLiteral("Successfully extracted data in %1ms").arg(millisText(stopwatch)));
-        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(data));
+        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(extraction.data), {},
+                                 extraction.tokenUsage);
     } catch (...) {
         failure = std::current_exception();
     }
+    // What a stop aborted did not finish: it is no result at all.
+    _options.stop.throwIfStopped();
 
     const QString error = errorText(failure);
     log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
@@ -182,7 +190,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
 QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, FieldSchema schema,
                                                             std::optional<QString> instructions,
-                                                            int concurrency,
+                                                            int concurrency, bool useJavaScript,
                                                             ProgressCallback onProgress) {
     co_await ensureInitialized();
 
@@ -198,8 +206,8 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
         _components->_schemaValidator->validate(schema);
 
         std::function<QCoro::Task<ScrapingResult>(QString)> processor =
-            [this, schema, instructions](QString url) {
-                return extractFromUrl(std::move(url), schema, instructions);
+            [this, schema, instructions, useJavaScript](QString url) {
+                return extractFromUrl(std::move(url), schema, instructions, useJavaScript);
             };
         co_return co_await _components->_batchProcessor->processBatch<ScrapingResult, QString>(
             urls, std::move(processor), concurrency, std::move(onProgress));
@@ -270,7 +278,9 @@ QCoro::Task<void> Tessivo::pause(milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
+    const auto stopping = _options.stop.onStop([&timer] { timer.start(0); });
     co_await timer;
+    _options.stop.throwIfStopped();
 }
 
 bool Tessivo::_shouldFallbackToJS(const QString& errorText) {

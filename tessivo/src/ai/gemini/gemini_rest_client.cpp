@@ -80,7 +80,7 @@ QNetworkRequest GeminiRestClient::buildRequest(const QString& method) const {
 }
 
 QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
-                                         std::chrono::milliseconds timeout) {
+                                         std::chrono::milliseconds timeout, StopToken stop) {
     const QByteArray bytes =
         QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
     Channel& channel = leastBusyChannel();
@@ -96,6 +96,7 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
         raw->abort();
     });
     limit.start(timeout);
+    const auto stopping = stop.onStop([raw = reply.get()] { raw->abort(); });
     co_await reply.get();
     --channel.inFlight;
     limit.stop();
