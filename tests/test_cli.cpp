@@ -1,5 +1,7 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
+#include "cli/result_format.h"
+#include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "support/await_task.h"
 #include "support/fake_gemini_server.h"
@@ -8,6 +10,7 @@
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -23,6 +26,7 @@ using testsupport::HttpTestServer;
 
 namespace {
 
+const QString historyKey = QStringLiteral("scrape_history");
 const QString envKey = QStringLiteral("sk-env-secret-5520");
 const QString storedKey = QStringLiteral("sk-stored-secret-7731");
 // What the model answers for page A: a text with a comma and quotes, and a list.
@@ -231,6 +235,40 @@ private slots:
         QVERIFY(entries[1]["resultData"] == widgetJson.toStdString());
     }
 
+    void csvCellsNeverBecomeFormulas_data() {
+        QTest::addColumn<QString>("value"); // the JSON value of the one field
+        QTest::addColumn<QString>("cell");
+
+        QTest::newRow("formula") << R"j("=HYPERLINK(\"http://x.test\")")j"
+                                 << R"j("'=HYPERLINK(""http://x.test"")")j";
+        QTest::newRow("plus") << R"("+1")"
+                              << "'+1";
+        QTest::newRow("minus text") << R"("-x")"
+                                    << "'-x";
+        QTest::newRow("at") << R"j("@SUM(A1)")j"
+                            << "'@SUM(A1)";
+        QTest::newRow("tab") << R"("\tx")"
+                             << "'\tx";
+        QTest::newRow("carriage return") << R"("\rx")"
+                                         << "\"'\rx\"";
+        QTest::newRow("list starting with one") << R"(["=a","b"])"
+                                                << "'=a; b";
+        QTest::newRow("negative number") << "-5"
+                                         << "-5";
+        QTest::newRow("plain text") << R"("a=b")"
+                                    << "a=b";
+    }
+
+    void csvCellsNeverBecomeFormulas() {
+        QFETCH(QString, value);
+        QFETCH(QString, cell);
+        const tessivo::FieldSchema schema{{QStringLiteral("v"), QStringLiteral("string")}};
+        const veltrane::ScrapeHistory record(QStringLiteral("https://a.test/"), schema, {},
+                                             QStringLiteral(R"({"v":%1})").arg(value));
+        QCOMPARE(veltrane::cli::formatResults({record}, schema, veltrane::cli::OutputFormat::csv),
+                 QStringLiteral("url,v\r\nhttps://a.test/,") + cell + QStringLiteral("\r\n"));
+    }
+
     void schemaSources_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QStringList>("fields");
@@ -342,6 +380,23 @@ private slots:
         QCOMPARE(history.out, QStringLiteral("[]\n"));
     }
 
+    void resultsArePrintedWhenTheHistoryCannotBeWritten() {
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_config.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+
+        const CliRun result = run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+                                   QStringLiteral("title:string")});
+        QCOMPARE(result.status, 3);
+        QVERIFY2(parsed(result.out).is_object(), qPrintable(result.out));
+        QVERIFY2(result.err.endsWith(QStringLiteral("Error: Exception: The result could not be "
+                                                    "recorded in the history: Could not write the "
+                                                    "preferences file %1: the file cannot be "
+                                                    "accessed\n")
+                                         .arg(_config.iniPath())),
+                 qPrintable(result.err));
+    }
+
     void keyIsUsedButNeverShown() {
         QList<CliRun> runs;
         const QStringList extract{QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
@@ -380,8 +435,14 @@ private slots:
                                        QStringLiteral("--field"), QStringLiteral("title:string")});
         QCOMPARE(extraction.status, 0);
         QVERIFY(parsed(extraction.out).is_object()); // one URL: its object, not an array
+        // An entry that cannot be read is reported and passed over.
+        veltrane::PreferencesStore preferences;
+        preferences.writeList(historyKey, *preferences.readList(historyKey) << QStringLiteral("{"));
 
         const CliRun list = run({QStringLiteral("history"), QStringLiteral("list")});
+        QCOMPARE(list.status, 0);
+        QVERIFY2(list.err.endsWith(QStringLiteral("1 stored entry could not be read\n")),
+                 qPrintable(list.err));
         const QStringList columns = list.out.trimmed().split(u'\t');
         QCOMPARE(columns.size(), 4);
         QCOMPARE(columns[2], QStringLiteral("ok"));

@@ -157,6 +157,9 @@ private slots:
         QTest::newRow("createdAt in UTC")
             << QStringLiteral("SavedSchema") << QStringLiteral("createdAt")
             << QStringLiteral(R"("2025-03-07T14:05:09Z")") << true;
+        QTest::newRow("createdAt as a date alone")
+            << QStringLiteral("ScrapeTemplate") << QStringLiteral("createdAt")
+            << QStringLiteral(R"("2025-03-07")") << true;
         QTest::newRow("isPredefined as text")
             << QStringLiteral("ScrapeTemplate") << QStringLiteral("isPredefined")
             << QStringLiteral(R"("true")") << false;

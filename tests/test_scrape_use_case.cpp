@@ -3,6 +3,7 @@
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "fake_gemini_server.h"
 #include "http_test_server.h"
@@ -10,6 +11,8 @@
 #include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <qt6keychain/keychain.h>
 
@@ -45,6 +48,21 @@ QStringList storedUrls() {
     return urls;
 }
 
+// The real store, counting the writes that saving the history makes.
+class CountingScraperRepository : public ScraperRepositoryImpl {
+public:
+    int historyWrites = 0;
+
+    QCoro::Task<> saveHistory(ScrapeHistory history) override {
+        ++historyWrites;
+        return ScraperRepositoryImpl::saveHistory(std::move(history));
+    }
+    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override {
+        ++historyWrites;
+        return ScraperRepositoryImpl::saveHistoryEntries(std::move(entries));
+    }
+};
+
 } // namespace
 
 class TestScrapeUseCase : public QObject {
@@ -53,7 +71,8 @@ class TestScrapeUseCase : public QObject {
     TemporaryConfigHome _home;
     HttpTestServer _pages;
     FakeGeminiServer _gemini;
-    std::shared_ptr<ScraperRepositoryImpl> _scraper = std::make_shared<ScraperRepositoryImpl>();
+    std::shared_ptr<CountingScraperRepository> _scraper =
+        std::make_shared<CountingScraperRepository>();
     std::shared_ptr<SettingsRepositoryImpl> _settings = std::make_shared<SettingsRepositoryImpl>();
     ScrapeUseCase _scrape{_scraper, _settings};
 
@@ -117,6 +136,7 @@ private slots:
         QList<std::pair<int, int>> progress;
         // The JavaScript switch holds for a batch too: every page is rendered, once.
         const auto before = _pages.requests().size();
+        _scraper->historyWrites = 0;
         const auto records = awaitTask(_scrape.call(2, instructions, schema,
                                                     {page("alpha"), page("beta"), page("gamma")},
                                                     true, [&](int done, int total) {
@@ -126,6 +146,7 @@ private slots:
         QCOMPARE(urlsOf(records), (QStringList{page("alpha"), page("beta"), page("gamma")}));
         QCOMPARE(records[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
         QCOMPARE(storedUrls(), (QStringList{page("gamma"), page("beta"), page("alpha")}));
+        QCOMPARE(_scraper->historyWrites, 1); // the whole run in one write
         QCOMPARE(urlsOf(awaitTask(_scraper->getHistory())),
                  (QStringList{page("gamma"), page("beta"), page("alpha")}));
         int rendered = 0;
@@ -147,6 +168,39 @@ private slots:
         QCOMPARE(batch[0].resultData(), QStringLiteral("null"));
         QCOMPARE(batch[1].resultData(), QStringLiteral(R"({"title":"BETA","price":null})"));
         QCOMPARE(awaitTask(_scraper->getHistory()).size(), 3);
+    }
+
+    void resultsOutliveAHistoryThatCannotBeWritten_data() {
+        QTest::addColumn<QStringList>("pages");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("one URL") << QStringList{"alpha"}
+                                 << "The result could not be recorded in the history: ";
+        QTest::newRow("several URLs") << QStringList{"alpha", "broken", "gamma"}
+                                      << "The results could not be recorded in the history: ";
+    }
+
+    void resultsOutliveAHistoryThatCannotBeWritten() {
+        QFETCH(QStringList, pages);
+        QFETCH(QString, message);
+        QStringList urls;
+        for (const QString& name : pages)
+            urls << page(name.toLatin1().constData());
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_home.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+
+        try {
+            awaitTask(_scrape.call(2, QString(), schema, urls, false));
+            QFAIL("the unwritten history went unreported");
+        } catch (const HistoryNotRecordedException& error) {
+            QCOMPARE(urlsOf(error.records()), urls);
+            QCOMPARE(error.records().first().resultData(),
+                     QStringLiteral(R"({"title":"ALPHA","price":null})"));
+            QVERIFY2(error.message().startsWith(message + error.cause()),
+                     qPrintable(error.message()));
+            QVERIFY2(error.cause().contains(_home.iniPath()), qPrintable(error.cause()));
+            QVERIFY(!error.cause().startsWith(QStringLiteral("Exception")));
+        }
     }
 
     void failuresBeforeExtractionRecordNothing_data() {

@@ -1,4 +1,5 @@
 #include "await_task.h"
+#include "captured_log.h"
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
 #include <QTest>
 
 using namespace veltrane;
@@ -179,6 +182,42 @@ private slots:
         QCOMPARE(awaitTask(history.getHistory()).size(), 2);
     }
 
+    void twoProcessesWritingKeepEveryEntry() {
+        QStringList texts;
+        for (int i = 0; i < 50; ++i)
+            texts << tessivo::compactJson(
+                ScrapeHistoryModel::fromEntity(entry("old", "2025-01-01T00:00:00")).toJson());
+        _preferences.writeList(historyKey, texts);
+
+        QList<std::shared_ptr<QProcess>> writers;
+        for (const char* prefix : {"first", "second"}) {
+            writers << std::make_shared<QProcess>();
+            writers.last()->start(QStringLiteral(HISTORY_WRITER),
+                                  {QString::fromLatin1(prefix), QStringLiteral("40")});
+        }
+        for (const auto& writer : writers) {
+            QVERIFY(writer->waitForFinished(120000));
+            QCOMPARE(writer->exitCode(), 0);
+        }
+        QCOMPARE(storedTexts(historyKey).size(), 130);
+    }
+
+    void lockHeldTooLongFailsClearly() {
+        _preferences.writeList(historyKey, {});
+        QLockFile other(_home.iniPath() + QStringLiteral(".changes.lock"));
+        QVERIFY(other.tryLock());
+        try {
+            PreferencesStore(50ms).changeList(historyKey,
+                                              [](const QStringList& stored) { return stored; });
+            QFAIL("the change did not wait for the lock");
+        } catch (const tessivo::PlainException& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Timed out after 0.05 s waiting for another process to "
+                                    "finish changing the preferences file ") +
+                         _home.iniPath());
+        }
+    }
+
     void deleteAndClearHistory() {
         ScraperRepositoryImpl history;
         awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
@@ -199,29 +238,74 @@ private slots:
         QCOMPARE(ids(awaitTask(history.getHistory())), QStringList{QStringLiteral("c")});
     }
 
-    void corruptEntryFailsTheListingUntilCleared_data() {
+    void unreadableEntriesAreSkippedAndKept_data() {
         QTest::addColumn<QString>("bad");
         QTest::newRow("not JSON") << QStringLiteral("{\"id\":");
         QTest::newRow("not an object") << QStringLiteral("[1,2]");
         QTest::newRow("no url") << QStringLiteral(
             R"({"schema":{},"resultData":"null","timestamp":"2025-01-01T00:00:00.000"})");
+        QTest::newRow("time that does not parse") << QStringLiteral(
+            R"({"id":"x","url":"u","schema":{},"resultData":"null","timestamp":"soon"})");
     }
 
-    void corruptEntryFailsTheListingUntilCleared() {
+    void unreadableEntriesAreSkippedAndKept() {
         QFETCH(QString, bad);
         ScraperRepositoryImpl history;
         awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
-        _preferences.writeList(historyKey, storedTexts(historyKey) << bad);
+        awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
+        _preferences.writeList(historyKey,
+                               {storedTexts(historyKey)[0], bad, storedTexts(historyKey)[1]});
 
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument, awaitTask(history.getHistory()));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00"))));
-        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
-                                 awaitTask(history.deleteHistoryItem(QStringLiteral("a"))));
-        QCOMPARE(storedTexts(historyKey).size(), 2);
+        testsupport::CapturedLog log;
+        const auto listed = awaitTask(history.listHistory());
+        QCOMPARE(ids(listed.records), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+        QCOMPARE(listed.skipped, 1);
+        QCOMPARE(skippedEntriesMessage(listed.skipped),
+                 QStringLiteral("1 stored entry could not be read"));
+        QVERIFY2(log.out().contains(QStringLiteral("[WARN]")) &&
+                     log.out().contains(QStringLiteral("position 2 of 3 under \"scrape_history\"")),
+                 qPrintable(log.out()));
+
+        // Saving and deleting go on around it, and leave it where it was.
+        awaitTask(history.saveHistory(entry("c", "2025-01-03T00:00:00")));
+        awaitTask(history.deleteHistoryItem(QStringLiteral("b")));
+        QCOMPARE(storedTexts(historyKey).size(), 3);
+        QCOMPARE(storedTexts(historyKey)[1], bad);
+        QCOMPARE(ids(awaitTask(history.getHistory())),
+                 (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
 
         awaitTask(history.clearHistory());
         QVERIFY(awaitTask(history.getHistory()).isEmpty());
+    }
+
+    void unreadableSchemasAndTemplatesHideNothing() {
+        const QString bad = QStringLiteral(R"({"id":"broken","name":"Broken"})");
+        const SavedSchema schema(QStringLiteral("S"), {}, QStringLiteral("s1"),
+                                 at("2025-01-01T00:00:00"));
+        const ScrapeTemplate mine(QStringLiteral("T"), {}, QString(), QStringLiteral("u1"),
+                                  at("2025-01-01T00:00:00"));
+        _preferences.writeList(schemasKey, {bad});
+        _preferences.writeList(templatesKey, {bad});
+        SchemaRepositoryImpl schemas;
+        TemplateRepositoryImpl templates;
+        awaitTask(schemas.saveSchema(schema));
+        awaitTask(templates.saveTemplate(mine));
+
+        const auto listedSchemas = awaitTask(schemas.listSchemas());
+        QCOMPARE(ids(listedSchemas.records), QStringList{QStringLiteral("s1")});
+        QCOMPARE(listedSchemas.skipped, 1);
+        const auto listedTemplates = awaitTask(templates.listTemplates());
+        QCOMPARE(listedTemplates.records.size(), 4); // the three predefined and the user's
+        QCOMPARE(listedTemplates.skipped, 1);
+
+        awaitTask(schemas.updateSchema(schema.copyWith(QStringLiteral("S2"), {})));
+        awaitTask(templates.updateTemplate(mine.copyWith(QStringLiteral("T2"), {}, QString())));
+        QCOMPARE(awaitTask(schemas.getSchemas()).first().name(), QStringLiteral("S2"));
+        QCOMPARE(awaitTask(templates.getTemplates()).last().name(), QStringLiteral("T2"));
+        awaitTask(schemas.deleteSchema(QStringLiteral("s1")));
+        awaitTask(templates.deleteTemplate(QStringLiteral("u1")));
+        QCOMPARE(storedTexts(schemasKey), QStringList{bad});
+        QCOMPARE(storedTexts(templatesKey), QStringList{bad});
     }
 
     void schemasListSaveUpdateDelete() {

@@ -12,7 +12,7 @@ VELTRANE_PACKAGES=(
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
     fonts-inter chromium
-    dbus gnome-keyring
+    dbus gnome-keyring tzdata
     libbenchmark-dev zlib1g-dev libxml2-dev
 )
 

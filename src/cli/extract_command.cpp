@@ -5,6 +5,7 @@
 #include "cli/schema_source.h"
 #include "cli/stop_signals.h"
 #include "cli/usage_error.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 
 namespace veltrane::cli {
 
@@ -67,7 +68,9 @@ QString ExtractCommand::help() const {
         "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
         "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
         "                          jsonl: one {\"url\":...,\"data\":...} line per URL;\n"
-        "                          csv: a url column and one per field, lists joined by \"; \"\n"
+        "                          csv: a url column and one per field, lists joined by \"; \";\n"
+        "                          a text cell starting with = + - @, a tab or a carriage\n"
+        "                          return gets a leading ' so spreadsheets show it as text\n"
         "  --verbose               log the engine's progress to standard error\n"
         "  -h, --help              show this help\n"
         "\n"
@@ -76,7 +79,8 @@ QString ExtractCommand::help() const {
         "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
         "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at once.\n"
         "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
-        "3 the run failed (for example no API key).\n"
+        "3 the run failed (for example no API key), or its results were printed but could\n"
+        "not be recorded in the history.\n"
         "The API key comes from GEMINI_API_KEY when set, else from the credential store\n"
         "(veltrane key set).\n");
 }
@@ -127,18 +131,28 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
 
     ScrapeRun run;
     ScrapeUseCase::Options options;
-    StopSignals stopSignals(options.stop);
+    const tessivo::StopToken stop = options.stop;
+    StopSignals stopSignals(stop);
+    std::exception_ptr notRecorded;
     {
         ProgressReporter progress(console::stderrIsTerminal());
         options.useJavaScript = parser.isSet(_javaScript);
         options.leanPageText = parser.isSet(_lean);
         options.onProgress = [&progress](int done, int total) { progress.update(done, total); };
-        run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema, urls,
-                                            std::move(options));
+        try {
+            run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema,
+                                                urls, std::move(options));
+        } catch (const HistoryNotRecordedException& error) {
+            // The model calls are paid for: show their results before the failure.
+            run.records = error.records();
+            notRecorded = std::current_exception();
+        }
     }
     console::out(formatResults(run.records, choice.schema, format));
+    if (notRecorded)
+        std::rethrow_exception(notRecorded);
     console::err(run.usageSummary() + u'\n');
-    if (run.stopped) {
+    if (stop.isStopped()) {
         console::err(QStringLiteral("Extraction stopped\n"));
         co_return stopSignals.exitStatus();
     }

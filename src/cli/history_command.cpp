@@ -75,7 +75,8 @@ QCoro::Task<int> HistoryCommand::run(const CommandParser& parser) {
 }
 
 QCoro::Task<int> HistoryCommand::list(bool asJson) {
-    const auto history = co_await _services.getHistory.call();
+    const auto [history, skipped] = co_await _services.getHistory.list();
+    listing::reportSkipped(skipped);
     if (asJson) {
         QList<ScrapeHistoryModel> models;
         for (const auto& entry : history)

@@ -1,5 +1,8 @@
 #include "cli/listing.h"
 
+#include "cli/console.h"
+#include "domain/entities/stored_list.h"
+
 namespace veltrane::cli::listing {
 
 QString row(const QStringList& columns) {
@@ -11,6 +14,11 @@ QString fieldsText(const tessivo::FieldSchema& schema) {
     for (const auto& [name, type] : schema)
         fields << name + u':' + type;
     return fields.join(QStringLiteral(", "));
+}
+
+void reportSkipped(int skipped) {
+    if (skipped > 0)
+        console::err(skippedEntriesMessage(skipped) + u'\n');
 }
 
 } // namespace veltrane::cli::listing

@@ -16,6 +16,9 @@ QString row(const QStringList& columns);
 // "title:string, price:number"
 QString fieldsText(const tessivo::FieldSchema& schema);
 
+// Says on standard error how many stored entries a listing left out, if any.
+void reportSkipped(int skipped);
+
 template <typename Record> QString jsonArray(const QList<Record>& records) {
     tessivo::Json array = tessivo::Json::array();
     for (const Record& record : records)

@@ -32,6 +32,15 @@ QString asJsonLines(const QList<ScrapeHistory>& records) {
     return text;
 }
 
+// A spreadsheet reads a cell that starts with one of these as a formula: a page's value
+// must never become one, so such a text cell starts with a quote. Numbers stay numbers.
+QString spreadsheetSafe(const QString& text) {
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return u'\'' + text;
+    return text;
+}
+
 // A field's value in one cell: texts as they are, lists item by item, null as nothing.
 QString cellText(const Json& value) {
     switch (value.type()) {
@@ -67,13 +76,17 @@ QString csvRow(const QStringList& cells) {
 }
 
 QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema) {
-    QString text = csvRow(QStringList{QStringLiteral("url")} + schema.names());
+    QStringList header{QStringLiteral("url")};
+    for (const auto& name : schema.names())
+        header << spreadsheetSafe(name);
+    QString text = csvRow(header);
     for (const auto& record : records) {
         const Json data = dataOf(record);
-        QStringList cells{record.url()};
+        QStringList cells{spreadsheetSafe(record.url())};
         for (const auto& name : schema.names()) {
             const std::string key = tessivo::toUtf8(name);
-            cells << (data.is_object() && data.contains(key) ? cellText(data[key]) : QString());
+            const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
+            cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
         }
         text += csvRow(cells);
     }

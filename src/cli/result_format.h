@@ -18,7 +18,8 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 // - json: the result text the app shows (one URL: its text; several: a JSON array);
 // - jsonl: one {"url":...,"data":...} line per URL;
 // - csv: a header of "url" and the schema's field names, then one row per URL, lists joined
-//   with "; ", quoted per RFC 4180.
+//   with "; ", quoted per RFC 4180; a text cell starting with =, +, -, @, tab or carriage
+//   return gets a leading ' so that spreadsheets do not run it as a formula.
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
                       OutputFormat format);
 

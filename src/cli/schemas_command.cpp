@@ -25,7 +25,8 @@ void SchemasCommand::addOptions(CommandParser& parser) const {
 
 QCoro::Task<int> SchemasCommand::run(const CommandParser& parser) {
     requireListSubcommand(QStringLiteral("schemas"), parser.positionalArguments());
-    const auto schemas = co_await _services.schemas.getSchemas();
+    const auto [schemas, skipped] = co_await _services.schemas.listSchemas();
+    listing::reportSkipped(skipped);
     if (parser.isSet(_json)) {
         console::out(listing::jsonArray(schemas));
         co_return exitSuccess;

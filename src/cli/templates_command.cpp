@@ -26,7 +26,8 @@ void TemplatesCommand::addOptions(CommandParser& parser) const {
 
 QCoro::Task<int> TemplatesCommand::run(const CommandParser& parser) {
     requireListSubcommand(QStringLiteral("templates"), parser.positionalArguments());
-    const auto templates = co_await _services.templates.getTemplates();
+    const auto [templates, skipped] = co_await _services.templates.listTemplates();
+    listing::reportSkipped(skipped);
     if (parser.isSet(_json)) {
         console::out(listing::jsonArray(templates));
         co_return exitSuccess;

@@ -5,6 +5,7 @@
 
 #include <QTemporaryFile>
 #include <QTest>
+#include <ctime>
 
 #include "captured_log.h"
 
@@ -142,6 +143,18 @@ private slots:
                                              << "2025-03-04T15:06:07.123";
         QTest::newRow("no fraction") << "2025-03-04T15:06:07"
                                      << "2025-03-04T15:06:07.000";
+        QTest::newRow("date alone") << "2025-03-04"
+                                    << "2025-03-04T00:00:00.000";
+        QTest::newRow("hours alone") << "2025-03-04T15"
+                                     << "2025-03-04T15:00:00.000";
+        QTest::newRow("basic form") << "20250304T150607"
+                                    << "2025-03-04T15:06:07.000";
+        QTest::newRow("space, comma") << "2025-03-04 15:06:07,5"
+                                      << "2025-03-04T15:06:07.500";
+        QTest::newRow("nanoseconds cut") << "2025-03-04T15:06:07.123456789"
+                                         << "2025-03-04T15:06:07.123456";
+        QTest::newRow("end of day") << "2025-02-28T24:00"
+                                    << "2025-03-01T00:00:00.000";
     }
     void isoDateTimeRoundTrip() {
         QFETCH(QString, text);
@@ -158,8 +171,41 @@ private slots:
         const auto offset = parseIsoString(u"1970-01-01T02:00:00+02:00");
         QVERIFY(offset);
         QCOMPARE(offset->time_since_epoch().count(), 0);
-        QVERIFY(!parseIsoString(u"yesterday"));
-        QVERIFY(!parseIsoString(u"2025-13-40T10:00:00"));
+        const auto basicOffset = parseIsoString(u"19700101T0530+0530");
+        QVERIFY(basicOffset);
+        QCOMPARE(basicOffset->time_since_epoch().count(), 0);
+        for (const char16_t* bad :
+             {u"yesterday", u"2025-13-40T10:00:00", u"2025-02-29", u"2025-03-04T24:01",
+              u"2025-03-04T12:60", u"2025-03-04T", u"2025-03-04T10:00+24:00"})
+            QVERIFY2(!parseIsoString(bad), qPrintable(QString::fromUtf16(bad)));
+    }
+
+    // Local times that a clock change skips read as the wall clock shows them after the change.
+    void isoLocalTimesAcrossClockChanges_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("utc");
+        QTest::newRow("in the spring gap") << "2025-03-30T02:30:00.000"
+                                           << "2025-03-30T01:30:00.000";
+        QTest::newRow("gap, date alone") << "2025-03-30"
+                                         << "2025-03-29T23:00:00.000";
+        QTest::newRow("summer") << "2025-07-01T12:00"
+                                << "2025-07-01T10:00:00.000";
+    }
+    void isoLocalTimesAcrossClockChanges() {
+        QFETCH(QString, text);
+        QFETCH(QString, utc);
+        const QByteArray zone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto parsed = parseIsoString(text);
+        const auto expected = parseIsoString(QString(utc + u'Z'));
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+        QVERIFY(parsed);
+        QCOMPARE(parsed->time_since_epoch().count(), expected->time_since_epoch().count());
     }
 
     void logLinesGoToTheirStreams() {

@@ -2,6 +2,9 @@
 
 #include <tessivo/exceptions.h>
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace veltrane {
 
 namespace {
@@ -33,6 +36,27 @@ void PreferencesStore::commit(QSettings& settings) const {
                                           .arg(settings.fileName(), statusText(settings.status())));
 }
 
+std::unique_ptr<QLockFile> PreferencesStore::lock() const {
+    const QString file = filePath();
+    QDir().mkpath(QFileInfo(file).path());
+    // Not QSettings' own "<file>.lock": it takes that one inside every sync, and a lock file
+    // is not recursive.
+    auto held = std::make_unique<QLockFile>(file + QStringLiteral(".changes.lock"));
+    // A holder that died leaves a lock that is taken over at once; a live one, however slow,
+    // keeps it.
+    held->setStaleLockTime(0);
+    if (held->tryLock(int(_lockWait.count())))
+        return held;
+    if (held->error() == QLockFile::LockFailedError)
+        throw tessivo::PlainException(
+            QStringLiteral("Timed out after %1 s waiting for another process to finish changing "
+                           "the preferences file %2")
+                .arg(double(_lockWait.count()) / 1000)
+                .arg(file));
+    throw tessivo::PlainException(QStringLiteral("Could not write the preferences file %1: %2")
+                                      .arg(file, statusText(QSettings::AccessError)));
+}
+
 std::optional<QStringList> PreferencesStore::readList(const QString& key) const {
     const auto settings = open();
     if (!settings->contains(key))
@@ -50,14 +74,28 @@ std::optional<QString> PreferencesStore::readText(const QString& key) const {
 }
 
 void PreferencesStore::writeList(const QString& key, const QStringList& texts) {
-    const auto settings = open();
-    settings->setValue(key, texts);
-    commit(*settings);
+    const auto held = lock();
+    write(key, texts);
+}
+
+void PreferencesStore::changeList(const QString& key, const ListChange& change) {
+    const auto held = lock();
+    // Read under the lock, so that a change another process made meanwhile is kept.
+    const auto changed = change(readList(key).value_or(QStringList{}));
+    if (changed)
+        write(key, *changed);
 }
 
 void PreferencesStore::remove(const QString& key) {
+    const auto held = lock();
     const auto settings = open();
     settings->remove(key);
+    commit(*settings);
+}
+
+void PreferencesStore::write(const QString& key, const QStringList& texts) {
+    const auto settings = open();
+    settings->setValue(key, texts);
     commit(*settings);
 }
 

@@ -8,44 +8,47 @@ namespace {
 const QString schemasKey = QStringLiteral("saved_schemas");
 }
 
-QList<SavedSchema> SchemaRepositoryImpl::readSchemas() const {
+StoredList<SavedSchema> SchemaRepositoryImpl::readSchemas() const {
     auto schemas = stored_records::decode<SavedSchema>(_preferences.readList(schemasKey),
                                                        schemasKey, &SavedSchema::fromJson);
-    stored_records::sortNewestFirst(schemas, &SavedSchema::createdAt);
+    stored_records::sortNewestFirst(schemas.records, &SavedSchema::createdAt);
     return schemas;
 }
 
-void SchemaRepositoryImpl::writeSchemas(const QList<SavedSchema>& schemas) {
-    _preferences.writeList(schemasKey,
-                           stored_records::encode(schemas, std::mem_fn(&SavedSchema::toJson)));
+QCoro::Task<QList<SavedSchema>> SchemaRepositoryImpl::getSchemas() {
+    co_return readSchemas().records;
 }
 
-QCoro::Task<QList<SavedSchema>> SchemaRepositoryImpl::getSchemas() {
+QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::listSchemas() {
     co_return readSchemas();
 }
 
 QCoro::Task<> SchemaRepositoryImpl::saveSchema(SavedSchema schema) {
-    auto schemas = readSchemas();
-    schemas.prepend(std::move(schema));
-    writeSchemas(schemas);
+    const QString text = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
+    _preferences.changeList(schemasKey,
+                            [&](const QStringList& stored) { return QStringList{text} + stored; });
     co_return;
 }
 
 QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
-    auto schemas = readSchemas();
-    const auto it = std::find_if(schemas.begin(), schemas.end(), [&](const SavedSchema& stored) {
-        return stored.id() == schema.id();
+    _preferences.changeList(schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
+        const qsizetype index = stored_records::indexOfFirst<SavedSchema>(
+            stored, schemasKey, &SavedSchema::fromJson,
+            [&](const SavedSchema& entry) { return entry.id() == schema.id(); });
+        if (index < 0)
+            return std::nullopt;
+        stored[index] = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
+        return stored;
     });
-    if (it == schemas.end())
-        co_return;
-    *it = std::move(schema);
-    writeSchemas(schemas);
+    co_return;
 }
 
 QCoro::Task<> SchemaRepositoryImpl::deleteSchema(QString id) {
-    auto schemas = readSchemas();
-    schemas.removeIf([&](const SavedSchema& stored) { return stored.id() == id; });
-    writeSchemas(schemas);
+    _preferences.changeList(schemasKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<SavedSchema>(
+            stored, schemasKey, &SavedSchema::fromJson,
+            [&](const SavedSchema& entry) { return entry.id() == id; });
+    });
     co_return;
 }
 

@@ -9,6 +9,7 @@ namespace veltrane {
 class SchemaRepositoryImpl : public SchemaRepository {
 public:
     QCoro::Task<QList<SavedSchema>> getSchemas() override;
+    QCoro::Task<StoredList<SavedSchema>> listSchemas() override;
     QCoro::Task<> saveSchema(SavedSchema schema) override;
     QCoro::Task<> updateSchema(SavedSchema schema) override;
     QCoro::Task<> deleteSchema(QString id) override;
@@ -16,8 +17,7 @@ public:
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
     // started together cannot lose one another.
-    QList<SavedSchema> readSchemas() const;
-    void writeSchemas(const QList<SavedSchema>& schemas);
+    StoredList<SavedSchema> readSchemas() const;
 
     PreferencesStore _preferences;
 };

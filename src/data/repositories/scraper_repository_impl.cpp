@@ -30,6 +30,10 @@ tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& op
     return engine;
 }
 
+ScrapeHistory readModel(const tessivo::Json& json) {
+    return ScrapeHistoryModel::fromJson(json);
+}
+
 } // namespace
 
 QCoro::Task<ScraperRepository::ScrapeOutcome>
@@ -57,38 +61,43 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     co_return outcomes;
 }
 
-QList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
-    auto history =
-        stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey), historyKey,
-                                              [](const tessivo::Json& json) -> ScrapeHistory {
-                                                  return ScrapeHistoryModel::fromJson(json);
-                                              });
-    stored_records::sortNewestFirst(history, &ScrapeHistory::timestamp);
+StoredList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
+    auto history = stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey),
+                                                         historyKey, readModel);
+    stored_records::sortNewestFirst(history.records, &ScrapeHistory::timestamp);
     return history;
 }
 
-void ScraperRepositoryImpl::writeHistory(const QList<ScrapeHistory>& history) {
-    _preferences.writeList(historyKey,
-                           stored_records::encode(history, [](const ScrapeHistory& entry) {
-                               return ScrapeHistoryModel::fromEntity(entry).toJson();
-                           }));
+QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
+    co_return readHistory().records;
 }
 
-QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
+QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::listHistory() {
     co_return readHistory();
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
-    auto entries = readHistory();
-    entries.prepend(std::move(history));
-    writeHistory(entries);
+    return saveHistoryEntries({std::move(history)});
+}
+
+QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries) {
+    // The stored texts are kept as they are: a save never depends on reading the others.
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const ScrapeHistory& entry : entries)
+        texts << stored_records::encode(entry, [](const ScrapeHistory& history) {
+            return ScrapeHistoryModel::fromEntity(history).toJson();
+        });
+    _preferences.changeList(historyKey, [&](const QStringList& stored) { return texts + stored; });
     co_return;
 }
 
 QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {
-    auto entries = readHistory();
-    entries.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
-    writeHistory(entries);
+    _preferences.changeList(historyKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<ScrapeHistory>(
+            stored, historyKey, readModel,
+            [&](const ScrapeHistory& entry) { return entry.id() == id; });
+    });
     co_return;
 }
 

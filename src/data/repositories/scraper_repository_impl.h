@@ -18,15 +18,16 @@ public:
                                                      ScrapeOptions options) override;
 
     QCoro::Task<QList<ScrapeHistory>> getHistory() override;
+    QCoro::Task<StoredList<ScrapeHistory>> listHistory() override;
     QCoro::Task<> saveHistory(ScrapeHistory history) override;
+    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override;
     QCoro::Task<> deleteHistoryItem(QString id) override;
     QCoro::Task<> clearHistory() override;
 
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
     // started together cannot lose one another.
-    QList<ScrapeHistory> readHistory() const;
-    void writeHistory(const QList<ScrapeHistory>& history);
+    StoredList<ScrapeHistory> readHistory() const;
 
     PreferencesStore _preferences;
 };

@@ -72,54 +72,55 @@ QList<ScrapeTemplate> TemplateRepositoryImpl::getPredefinedTemplates() {
     return templates;
 }
 
-QList<ScrapeTemplate> TemplateRepositoryImpl::readTemplates() const {
-    const auto stored = stored_records::decode<ScrapeTemplate>(
+StoredList<ScrapeTemplate> TemplateRepositoryImpl::readTemplates() const {
+    auto templates = stored_records::decode<ScrapeTemplate>(
         _preferences.readList(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
     // Made after reading so that they carry the latest time and list before every stored one.
-    QList<ScrapeTemplate> templates = getPredefinedTemplates() + stored;
-    stored_records::sortNewestFirst(templates, &ScrapeTemplate::createdAt);
+    templates.records = getPredefinedTemplates() + templates.records;
+    stored_records::sortNewestFirst(templates.records, &ScrapeTemplate::createdAt);
     return templates;
-}
-
-QList<ScrapeTemplate> TemplateRepositoryImpl::readUserTemplates() const {
-    auto templates = readTemplates();
-    templates.removeIf(std::mem_fn(&ScrapeTemplate::isPredefined));
-    return templates;
-}
-
-void TemplateRepositoryImpl::writeTemplates(const QList<ScrapeTemplate>& templates) {
-    _preferences.writeList(templatesKey,
-                           stored_records::encode(templates, std::mem_fn(&ScrapeTemplate::toJson)));
 }
 
 QCoro::Task<QList<ScrapeTemplate>> TemplateRepositoryImpl::getTemplates() {
+    co_return readTemplates().records;
+}
+
+QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::listTemplates() {
     co_return readTemplates();
 }
 
 QCoro::Task<> TemplateRepositoryImpl::saveTemplate(ScrapeTemplate scrapeTemplate) {
-    auto templates = readUserTemplates();
-    templates.prepend(std::move(scrapeTemplate));
-    writeTemplates(templates);
+    const QString text =
+        stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
+    _preferences.changeList(templatesKey,
+                            [&](const QStringList& stored) { return QStringList{text} + stored; });
     co_return;
 }
 
 QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTemplate) {
     if (scrapeTemplate.isPredefined())
         co_return;
-    auto templates = readUserTemplates();
-    const auto it = std::find_if(templates.begin(), templates.end(), [&](const auto& stored) {
-        return stored.id() == scrapeTemplate.id();
+    _preferences.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
+        const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
+            stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
+                return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
+            });
+        if (index < 0)
+            return std::nullopt;
+        stored[index] =
+            stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
+        return stored;
     });
-    if (it == templates.end())
-        co_return;
-    *it = std::move(scrapeTemplate);
-    writeTemplates(templates);
+    co_return;
 }
 
 QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
-    auto templates = readUserTemplates();
-    templates.removeIf([&](const ScrapeTemplate& stored) { return stored.id() == id; });
-    writeTemplates(templates);
+    // Predefined templates are never stored: one marked so by hand goes with the deleted one.
+    _preferences.changeList(templatesKey, [&](const QStringList& stored) {
+        return stored_records::withoutMatching<ScrapeTemplate>(
+            stored, templatesKey, &ScrapeTemplate::fromJson,
+            [&](const ScrapeTemplate& entry) { return entry.isPredefined() || entry.id() == id; });
+    });
     co_return;
 }
 

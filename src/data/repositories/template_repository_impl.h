@@ -10,6 +10,7 @@ namespace veltrane {
 class TemplateRepositoryImpl : public TemplateRepository {
 public:
     QCoro::Task<QList<ScrapeTemplate>> getTemplates() override;
+    QCoro::Task<StoredList<ScrapeTemplate>> listTemplates() override;
     QCoro::Task<> saveTemplate(ScrapeTemplate scrapeTemplate) override;
     QCoro::Task<> updateTemplate(ScrapeTemplate scrapeTemplate) override;
     QCoro::Task<> deleteTemplate(QString id) override;
@@ -20,9 +21,7 @@ public:
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
     // started together cannot lose one another.
-    QList<ScrapeTemplate> readTemplates() const;
-    QList<ScrapeTemplate> readUserTemplates() const;
-    void writeTemplates(const QList<ScrapeTemplate>& templates);
+    StoredList<ScrapeTemplate> readTemplates() const;
 
     PreferencesStore _preferences;
 };

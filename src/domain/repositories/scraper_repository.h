@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/entities/scrape_history.h"
+#include "domain/entities/stored_list.h"
 #include <tessivo/field_schema.h>
 #include <tessivo/scraping_result.h>
 #include <tessivo/stop_token.h>
@@ -48,10 +49,16 @@ public:
     scrapeMultiple(std::optional<QString> apiKey, int concurrency, QString customInstructions,
                    tessivo::FieldSchema schema, QStringList urls, ScrapeOptions options) = 0;
 
-    // Newest timestamp first.
+    // Newest timestamp first; entries that cannot be read are left out.
     virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;
-    // Puts the entry at the front of the stored history, whatever its timestamp.
+    // The same, with the number of entries left out.
+    virtual QCoro::Task<StoredList<ScrapeHistory>> listHistory() = 0;
+    // Puts the entry at the front of the stored history, whatever its timestamp; the stored
+    // entries are kept as they are, readable or not.
     virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;
+    // Puts the entries at the front in one write, the first of them first.
+    virtual QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) = 0;
+    // Entries that cannot be read stay stored.
     virtual QCoro::Task<> deleteHistoryItem(QString id) = 0;
     virtual QCoro::Task<> clearHistory() = 0;
 };

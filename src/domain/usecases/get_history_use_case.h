@@ -13,6 +13,8 @@ public:
 
     // Newest first.
     QCoro::Task<QList<ScrapeHistory>> call() { return _repository->getHistory(); }
+    // The same, with the number of stored entries that could not be read.
+    QCoro::Task<StoredList<ScrapeHistory>> list() { return _repository->listHistory(); }
 
 private:
     std::shared_ptr<ScraperRepository> _repository;

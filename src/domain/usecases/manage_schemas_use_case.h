@@ -13,6 +13,7 @@ public:
         : _repository(std::move(repository)) {}
 
     QCoro::Task<QList<SavedSchema>> getSchemas() { return _repository->getSchemas(); }
+    QCoro::Task<StoredList<SavedSchema>> listSchemas() { return _repository->listSchemas(); }
     QCoro::Task<> saveSchema(SavedSchema schema) {
         return _repository->saveSchema(std::move(schema));
     }

@@ -13,6 +13,7 @@ public:
         : _repository(std::move(repository)) {}
 
     QCoro::Task<QList<ScrapeTemplate>> getTemplates() { return _repository->getTemplates(); }
+    QCoro::Task<StoredList<ScrapeTemplate>> listTemplates() { return _repository->listTemplates(); }
     QCoro::Task<> saveTemplate(ScrapeTemplate scrapeTemplate) {
         return _repository->saveTemplate(std::move(scrapeTemplate));
     }

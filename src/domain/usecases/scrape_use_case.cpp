@@ -1,5 +1,6 @@
 #include "domain/usecases/scrape_use_case.h"
 
+#include "domain/usecases/history_not_recorded_exception.h"
 #include <tessivo/exceptions.h>
 
 #include <QLocale>
@@ -10,6 +11,13 @@ namespace {
 
 QString counted(qint64 count, const QString& one, const QString& many) {
     return QLocale(QLocale::English).toString(count) + u' ' + (count == 1 ? one : many);
+}
+
+// The store's own words, without the "Exception: " of its text form.
+QString causeText(const std::exception& error) {
+    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
+        return plain->message();
+    return tessivo::errorText(error);
 }
 
 } // namespace
@@ -72,8 +80,9 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
         run.records.append(
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText));
         run.tokenUsages.append(outcome.tokenUsage);
-        co_await _scraper->saveHistory(run.records.last());
     }
+    if (!run.records.isEmpty())
+        co_await record(run.records);
     co_return run;
 }
 
@@ -87,6 +96,16 @@ ScrapeUseCase::call(int concurrency, QString customInstructions, tessivo::FieldS
     const ScrapeRun done = co_await run(concurrency, std::move(customInstructions),
                                         std::move(schema), std::move(urls), std::move(options));
     co_return done.records;
+}
+
+QCoro::Task<> ScrapeUseCase::record(const QList<ScrapeHistory>& records) {
+    // One write for the run, last URL first: the order one save per URL in URL order gave.
+    QList<ScrapeHistory> newestFirst(records.crbegin(), records.crend());
+    try {
+        co_await _scraper->saveHistoryEntries(std::move(newestFirst));
+    } catch (const std::exception& error) {
+        throw HistoryNotRecordedException(records, causeText(error));
+    }
 }
 
 } // namespace veltrane

@@ -28,9 +28,10 @@ public:
     ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
                   std::shared_ptr<SettingsRepository> settings);
 
-    // The new records in URL order. Several URLs are saved one after the other, each at the
-    // front, so the stored history lists them last URL first. Stopping options.stop ends the
-    // run early: only the URLs that had finished are recorded.
+    // The new records in URL order. They are saved at the front in one write, last URL
+    // first, as if each had been saved in turn. Stopping options.stop ends the run early: only
+    // the URLs that had finished are recorded. When the records cannot be saved,
+    // HistoryNotRecordedException carries them.
     QCoro::Task<ScrapeRun> run(int concurrency, QString customInstructions,
                                tessivo::FieldSchema schema, QStringList urls, Options options);
 
@@ -41,6 +42,8 @@ public:
                                            ScraperRepository::ProgressCallback onProgress = {});
 
 private:
+    QCoro::Task<> record(const QList<ScrapeHistory>& records);
+
     std::shared_ptr<ScraperRepository> _scraper;
     std::shared_ptr<SettingsRepository> _settings;
 };

@@ -18,8 +18,10 @@ Timestamp currentTime();
 // microseconds are not zero, and no zone designator.
 QString toIsoString(Timestamp instant);
 
-// Reads the forms toIsoString writes (and a fraction of 0 to 6 digits or none). Without a
-// zone designator the text is local time; with "Z" or an offset it is read as UTC.
+// Reads the forms toIsoString writes and the other ISO-8601 forms of general parsers: basic
+// or extended, a date alone (midnight), hours without minutes or seconds, any fraction (kept
+// to the microsecond). Without a zone designator the text is local time, and a local time
+// that a clock change skips is moved forward across the gap; with "Z" or an offset it is UTC.
 std::optional<Timestamp> parseIsoString(QStringView text);
 
 } // namespace tessivo

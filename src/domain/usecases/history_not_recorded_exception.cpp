@@ -1,0 +1,21 @@
+#include "domain/usecases/history_not_recorded_exception.h"
+
+namespace veltrane {
+
+namespace {
+
+QString messageFor(qsizetype records, const QString& cause) {
+    return (records == 1 ? QStringLiteral("The result could not be recorded in the history: ")
+                         : QStringLiteral("The results could not be recorded in the history: ")) +
+           cause;
+}
+
+} // namespace
+
+HistoryNotRecordedException::HistoryNotRecordedException(QList<ScrapeHistory> records,
+                                                         QString cause)
+    : tessivo::PlainException(messageFor(records.size(), cause))
+    , _records(std::move(records))
+    , _cause(std::move(cause)) {}
+
+} // namespace veltrane
