@@ -1,7 +1,9 @@
 // Browser renderer benchmark: the launch time, the wall time of reads of a small local page
-// above the fixed settle wait, and the browser's peak memory (all its processes together).
+// above the fixed settle wait, and the browser's peak memory (all its processes together);
+// then a full read of a page of 3,000 nested items and this process's peak memory.
 #include "http_test_server.h"
 #include "scraping/javascript_scraper.h"
+#include <tessivo/exceptions.h>
 #include <tessivo/logger.h>
 
 #include <QCommandLineParser>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace tessivo;
 using namespace std::chrono;
@@ -52,6 +55,20 @@ double browserMemoryMb(qint64 groupId) {
     return kib / 1024.0;
 }
 
+// 3,000 nested <div class="item">: every item's record repeats all the items inside it.
+QByteArray nestedPage() {
+    QByteArray items;
+    for (int i = 0; i < 3000; ++i)
+        items += "<div class=\"item\">Item " + QByteArray::number(i) + " of the listing";
+    return "<!DOCTYPE html><html><body>" + items + "</body></html>";
+}
+
+double ownPeakMemoryMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 struct Stats {
     double median;
     double worst;
@@ -66,6 +83,9 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
     testsupport::HttpTestServer pages;
     pages.route("/small", [](const testsupport::HttpRequest&) {
         return testsupport::HttpResponse::html(smallPage);
+    });
+    pages.route("/nested", [](const testsupport::HttpRequest&) {
+        return testsupport::HttpResponse::html(nestedPage());
     });
     const QString url = pages.url(QStringLiteral("/small"));
 
@@ -93,6 +113,13 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
         peakMb = std::max(peakMb, browserMemoryMb(group));
     }
 
+    QString nestedOutcome = QStringLiteral("read");
+    try {
+        co_await scraper.scrapeUrlComprehensive(pages.url(QStringLiteral("/nested")));
+    } catch (const std::exception& error) {
+        nestedOutcome = errorText(error).section(u'\n', 0, 0);
+    }
+
     const Stats b = summarize(basic);
     const Stats c = summarize(comprehensive);
     std::printf("settle wait %lld ms, %d reads of each kind, small local page\n\n",
@@ -102,6 +129,8 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
     std::printf("%-28s %10.0f %10.0f\n", "HTML read above wait (ms)", b.median, b.worst);
     std::printf("%-28s %10.0f %10.0f\n", "full read above wait (ms)", c.median, c.worst);
     std::printf("%-28s %10.0f %10s\n", "browser peak memory (MiB)", peakMb, "-");
+    std::printf("\nnested page (3,000 items), full read: %s\n", qPrintable(nestedOutcome));
+    std::printf("%-28s %10.0f\n", "our peak memory (MiB)", ownPeakMemoryMb());
     QCoreApplication::quit();
 }
 

@@ -1,11 +1,16 @@
 // Runs inside the rendered page and gathers its content as one map. The map comes back as
 // JSON text, so that the order of its keys survives the trip to the engine.
 () => {
+  // Nested matches repeat the page in every ancestor's HTML, and the report reads none of it:
+  // each element's HTML is cut, and a result past the cap is refused (in UTF-16 code units).
+  const htmlLength = 500;
+  const resultCap = 8 * 1024 * 1024;
+
   const trimmedText = (element) => (element.textContent || '').trim();
 
   const recordOf = (element) => ({
     text: trimmedText(element),
-    html: element.innerHTML,
+    html: element.innerHTML.slice(0, htmlLength),
     attributes: attributesOf(element),
     tagName: element.tagName.toLowerCase(),
   });
@@ -85,6 +90,9 @@
   };
 
   // Lone surrogates cannot be read as JSON on the other side; they become U+FFFD.
-  return JSON.stringify(result, (key, value) =>
+  const text = JSON.stringify(result, (key, value) =>
     typeof value === 'string' && value.toWellFormed ? value.toWellFormed() : value);
+  if (text.length > resultCap)
+    throw new Error(`The page's content (${text.length} characters) exceeds ${resultCap}`);
+  return text;
 }

@@ -140,6 +140,34 @@ private slots:
             "<p>Price: 12.50</p></body></html>\n"));
     }
 
+    // The facade is destroyed as soon as its result arrives, as the application does; a
+    // time-out must not hand over the result while Qt is still inside the aborted reply.
+    void modelTimeOutSurvivesTheFacadesEnd() {
+        for (int run = 0; run < 20; ++run) {
+            _gemini->enqueue(GeminiReply::silent());
+            auto oneCall = [this]() -> QCoro::Task<ScrapingResult> {
+                TessivoOptions options;
+                options.gemini.baseUrl = _gemini->baseUrl();
+                options.gemini.timeout = 50ms;
+                Tessivo facade(QStringLiteral("test-key"), std::move(options));
+                co_return co_await facade.extractFromUrl(_pages->url("/product"), schema);
+            };
+            const ScrapingResult result = awaitTask(oneCall());
+            QCOMPARE(result.error().value_or(""),
+                     "AIClientException: Request timed out after 0 seconds\nProvider: Gemini");
+        }
+    }
+
+    void urlWithSpaceAroundIsFetchedTrimmed() {
+        _gemini->enqueue(GeminiReply::text(R"({"title":"Desk lamp","price":12.5})"));
+        auto facade = makeFacade();
+        const QString url = _pages->url("/product");
+        const ScrapingResult result = awaitTask(facade->extractFromUrl(" " + url + "\n", schema));
+        QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
+        QCOMPARE(result.url(), url);
+        QCOMPARE(pageRequests("/product").size(), 1);
+    }
+
     void urlWithoutSchemeFailsWithoutAnyRequest() {
         auto facade = makeFacade();
         const ScrapingResult result = awaitTask(facade->extractFromUrl("example.com", schema));

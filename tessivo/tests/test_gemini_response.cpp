@@ -161,6 +161,10 @@ private slots:
         QTest::newRow("other") << GeminiReply::error(500, "INTERNAL", internal)
                                << withProvider("Gemini API error: " + internal)
                                << std::optional<int>();
+        QTest::newRow("key echoed by a gateway")
+            << GeminiReply::error(400, "INVALID_ARGUMENT", "API key " + apiKey + " not valid")
+            << withProvider("Invalid API key: API key *** not valid", 401)
+            << std::optional<int>(401);
         GeminiReply gatewayPage{testsupport::HttpResponse::html("<h1>Bad gateway</h1>", 502)};
         QTest::newRow("not an error body")
             << gatewayPage
@@ -198,6 +202,12 @@ private slots:
             << withProvider(wrapped +
                             "GeminiException: Response was blocked due to OTHER: Not allowed")
             << 1;
+        QTest::newRow("blocked prompt echoing the key")
+            << GeminiReply::blockedPrompt("OTHER", "Not allowed for " + apiKey) << titleSchema
+            << withProvider(
+                   wrapped +
+                   "GeminiException: Response was blocked due to OTHER: Not allowed for ***")
+            << 1;
         QTest::newRow("candidate stopped for safety")
             << GeminiReply::stopped("SAFETY") << titleSchema
             << withProvider(wrapped + "GeminiException: Candidate was blocked due to SAFETY") << 1;
@@ -221,6 +231,27 @@ private slots:
                    "ParsingException: Failed to parse Gemini response as JSON: "
                    "[json.exception.parse_error.101] parse error at line 1, column 1: syntax "
                    "error while parsing value - invalid literal; last read: 's'\nRaw data: sorry")
+            << 1;
+        // Hostile replies: a body past the size cap, and nesting past the depth bound.
+        QTest::newRow("reply over 1 MiB")
+            << GeminiReply::text(QString(1100 * 1024, u'a')) << titleSchema
+            << withProvider("Unexpected error during Gemini generation: reply too large (over "
+                            "1 MiB)")
+            << 1;
+        const QString deepText = "{\"a\":" + QString(20'000, u'[') + QString(20'000, u']') + "}";
+        QTest::newRow("reply text nested too deep")
+            << GeminiReply::text(deepText) << titleSchema
+            << withProvider(wrapped +
+                            "ParsingException: Failed to parse Gemini response as JSON: "
+                            "[json.exception.parse_error.101] parse error: nesting deeper than "
+                            "512 levels\nRaw data: " +
+                            deepText.left(200) + "...")
+            << 1;
+        const QByteArray deepBody =
+            R"({"candidates":[],"x":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}";
+        QTest::newRow("reply body nested too deep")
+            << GeminiReply{testsupport::HttpResponse::json(deepBody)} << titleSchema
+            << withProvider("Unexpected error during Gemini generation: the reply body is not JSON")
             << 1;
     }
     void otherFailures() {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTest>
 #include <csignal>
@@ -164,6 +165,23 @@ private slots:
                 "<html><body><script>window.scrollTo = () => { "
                 "throw new Error('no scrolling here'); };</script></body></html>");
         });
+        _server.route("/replaced", [](const HttpRequest&) {
+            return HttpResponse::html(
+                "<html><head><script>location.replace('/landing')</script></head></html>");
+        });
+        _server.route("/refreshed", [](const HttpRequest&) {
+            return HttpResponse::html("<html><head><meta http-equiv=\"refresh\" "
+                                      "content=\"0;url=/landing\"></head></html>");
+        });
+        _server.route("/landing", [](const HttpRequest&) {
+            return HttpResponse::html("<html><body><p>Landed</p></body></html>", 404);
+        });
+        _server.route("/nested", [](const HttpRequest&) {
+            QByteArray items;
+            for (int i = 0; i < 3000; ++i)
+                items += "<div class=\"item\">Item " + QByteArray::number(i);
+            return HttpResponse::html("<html><body>" + items + "</body></html>");
+        });
         _renderer = makeRenderer();
     }
 
@@ -175,6 +193,23 @@ private slots:
         QVERIFY(html.contains(QStringLiteral("<p id=\"made\">Made by script</p>")));
         QCOMPARE(_server.requests().last().header("User-Agent"),
                  JavaScriptScraper::defaultUserAgent().toUtf8());
+    }
+
+    // The read follows the page to where it sends itself and reports that document's status.
+    void pageSendingItselfOnIsFollowed_data() {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("location.replace") << "/replaced";
+        QTest::newRow("meta refresh") << "/refreshed";
+    }
+    void pageSendingItselfOnIsFollowed() {
+        QFETCH(QString, path);
+        QElapsedTimer stopwatch;
+        stopwatch.start();
+        const auto failure =
+            failureOf<JavaScriptScrapingException>(_renderer->scrapeUrl(_server.url(path)));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(), QStringLiteral("HTTP request failed with status 404"));
+        QVERIFY(stopwatch.elapsed() < std::chrono::milliseconds(defaultTimeout).count() / 2);
     }
 
     void secondReadReusesTheBrowser() {
@@ -217,6 +252,17 @@ private slots:
         QVERIFY(events["reactData"] ==
                 Json::parse(R"([{"element": "span", "attributes": {"data-id": "7"},
                                   "text": "tagged"}])"));
+    }
+
+    // Every nested item's record repeats its descendants: the result passes the cap.
+    void oversizedPageContentFailsCleanly() {
+        const auto failure = failureOf<JavaScriptScrapingException>(
+            _renderer->scrapeUrlComprehensive(_server.url("/nested")));
+        QVERIFY(failure);
+        QCOMPARE(failure->message(),
+                 QStringLiteral("Unexpected error during comprehensive JavaScript scraping"));
+        QVERIFY2(failure->context().value_or("").contains("exceeds 8388608"),
+                 qPrintable(failure->context().value_or("")));
     }
 
     void errorStatusFailsAndClosesTheTab_data() {

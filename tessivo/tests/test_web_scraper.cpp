@@ -365,6 +365,10 @@ private slots:
             << "{server}/page"
             << "[INFO] WebScraper: Failed to decode response from {server}/page (status 200, 3 "
                "bytes): invalid UTF-8 byte sequence";
+        QTest::newRow("url with percent escapes")
+            << "{server}/page?x=a%2Fb"
+            << "[INFO] WebScraper: Failed to decode response from {server}/page?x=a%2Fb "
+               "(status 200, 3 bytes): invalid UTF-8 byte sequence";
     }
     void logsAtInfo() {
         QFETCH(QString, url);

@@ -16,6 +16,14 @@ inline QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The deepest nesting of lists and maps decoded from text that comes from outside: the
+// recursive walks over values (clean-up, dumps, comparisons) then stay far from the stack's end.
+constexpr int maxJsonDepth = 512;
+
+// Decodes JSON text as Json::parse does, and fails with a Json::parse_error for nesting deeper
+// than maxJsonDepth.
+Json parseJson(std::string_view text);
+
 // Compact JSON text that keeps insertion order. Invalid UTF-8 inside strings is replaced
 // rather than thrown on, so a stray byte from a page cannot abort a result.
 QString compactJson(const Json& value);

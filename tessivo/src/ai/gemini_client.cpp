@@ -82,7 +82,7 @@ void logUsage(const gemini::GenerateContentResponse& reply) {
 // A JSON value decoded from text, or the decoder's complaint.
 std::optional<Json> decodeObject(const QString& text, QString& failure) {
     try {
-        Json value = Json::parse(toUtf8(text));
+        Json value = parseJson(toUtf8(text));
         if (value.is_object())
             return value;
         failure = QStringLiteral("the decoded value is a JSON %1, not an object")
@@ -236,11 +236,17 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extract(QString content, Jso
     } catch (const AIClientException&) {
         throw;
     } catch (const std::exception& error) {
-        const QString text = errorText(error);
+        const QString text = withoutKey(errorText(error));
         logger().error(QStringLiteral("Gemini extraction failed"), text);
         throw AIClientException(QStringLiteral("Failed to extract data using Gemini: ") + text,
                                 providerName());
     }
+}
+
+QString GeminiClient::withoutKey(const QString& text) const {
+    if (apiKey().isEmpty())
+        return text;
+    return QString(text).replace(apiKey(), QStringLiteral("***"));
 }
 
 QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString content, Json options,
@@ -286,10 +292,10 @@ QCoro::Task<gemini::GenerateContentResponse> GeminiClient::_generateContent(QStr
                                     .arg(duration_cast<seconds>(timeout()).count()),
                                 providerName());
     } catch (const gemini::GeminiException& error) {
-        throw _handleGeminiException(error);
+        throw _handleGeminiException(gemini::GeminiException(withoutKey(error.message())));
     } catch (const std::exception& error) {
         throw AIClientException(QStringLiteral("Unexpected error during Gemini generation: ") +
-                                    errorText(error),
+                                    withoutKey(errorText(error)),
                                 providerName());
     }
 }

@@ -56,6 +56,8 @@ public:
     static AIClientException _handleGeminiException(const gemini::GeminiException& error);
 
 private:
+    // Servers and gateways may echo the key in their messages; it never travels on from here.
+    QString withoutKey(const QString& text) const;
     QCoro::Task<Extraction> extractUncached(QString content, Json options, FieldSchema schema);
 
     const QString _modelName;

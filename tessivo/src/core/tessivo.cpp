@@ -122,6 +122,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
     QElapsedTimer stopwatch;
     stopwatch.start();
+    // Validation trims, so every fetcher must see the same trimmed text.
+    url = url.trimmed();
     log().info(QStringLiteral("Starting extraction for URL: ") + url);
 
     std::exception_ptr failure;

@@ -180,7 +180,7 @@ QCoro::Task<Json> JavaScriptScraper::_extractAllContent(cdp::Page& page) {
     const Json text = co_await page.evaluate(pageExtractionScript());
     if (!text.is_string())
         throw PlainException(QStringLiteral("The page-extraction script returned no text"));
-    co_return Json::parse(text.get_ref<const std::string&>());
+    co_return parseJson(text.get_ref<const std::string&>());
 }
 
 QCoro::Task<void> JavaScriptScraper::_closePage(cdp::Page* page) {

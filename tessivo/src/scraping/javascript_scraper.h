@@ -2,7 +2,7 @@
 
 #include "scraping/cdp/browser.h"
 #include "scraping/cdp/page.h"
-#include "scraping/cdp/wait_queue.h"
+#include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
 #include <tessivo/stop_token.h>
 
@@ -42,7 +42,7 @@ public:
 
 private:
     struct LaunchAttempt {
-        cdp::WaitQueue finished;
+        WaitQueue finished;
         std::exception_ptr failure;
     };
 

@@ -1,9 +1,9 @@
 #include "scraping/web_scraper.h"
 
+#include "utils/reply_wait.h"
 #include "utils/uri.h"
 #include <tessivo/exceptions.h>
 
-#include <QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -63,22 +63,6 @@ std::optional<TransportFailure::Kind> transportKind(QNetworkReply::NetworkError 
     if (const auto kind = transportKind(reply.error()))
         throw TransportFailure(*kind, reply.errorString());
     throw std::runtime_error(reply.errorString().toStdString());
-}
-
-// Stops the transfer as soon as the declared or received size passes the bound.
-std::shared_ptr<bool> watchSize(QNetworkReply* reply) {
-    auto tooLarge = std::make_shared<bool>(false);
-    auto check = [reply, tooLarge] {
-        const qint64 declared = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (!*tooLarge && (declared > WebScraper::maxPageBytes ||
-                           reply->bytesAvailable() > WebScraper::maxPageBytes)) {
-            *tooLarge = true;
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, check);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, check);
-    return tooLarge;
 }
 
 // Inflates a zlib, gzip or raw deflate stream (by windowBits); nullopt when it is corrupt.
@@ -192,12 +176,10 @@ QCoro::Task<WebScraper::Response> WebScraper::_get(const QString& url) {
     if (!target.isValid())
         throw TransportFailure(TransportFailure::Kind::format, target.errorString());
     ReplyPtr reply(_client.get(_buildRequest(target)));
-    const auto tooLarge = watchSize(reply.get());
+    const auto tooLarge = abortWhenLargerThan(*reply, maxPageBytes);
     const auto stopping = _stop.onStop([raw = reply.get()] { raw->abort(); });
-    if (!co_await qCoro(reply.get()).waitForFinished(_timeout)) {
-        reply->abort();
+    if (!co_await finishWithin(*reply, _timeout))
         throw TimeoutException(QStringLiteral("HTTP request timed out"), _timeout, url);
-    }
     if (*tooLarge)
         throw PageTooLarge();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -282,9 +264,8 @@ QString WebScraper::_decodeResponse(const Response& response) const {
         return text;
     _logger.info(QStringLiteral("Failed to decode response from %1 (status %2, %3 bytes): "
                                 "invalid UTF-8 byte sequence")
-                     .arg(response.url.toString())
-                     .arg(response.status)
-                     .arg(response.body.size()));
+                     .arg(response.url.toString(), QString::number(response.status),
+                          QString::number(response.body.size())));
     return _clientDecodedBody(response);
 }
 

@@ -2,6 +2,18 @@
 
 namespace tessivo {
 
+Json parseJson(std::string_view text) {
+    const auto boundDepth = [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= maxJsonDepth)
+            throw Json::parse_error::create(
+                101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels", nullptr);
+        return true;
+    };
+    return Json::parse(text, boundDepth);
+}
+
 QString compactJson(const Json& value) {
     return fromUtf8(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }

@@ -1,7 +1,7 @@
 #include "utils/response_cache.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
+#include <openssl/sha.h>
 #include <vector>
 
 namespace tessivo {
@@ -46,9 +46,11 @@ QString ResponseCache::_generateKey(const QString& content, const Json& options,
     text += ",\"provider\":" +
             Json(toUtf8(provider)).dump(-1, ' ', false, Json::error_handler_t::replace);
     text += ",\"options\":" + options.dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
-    const QByteArray digest = QCryptographicHash::hash(
-        QByteArrayView(text.data(), qsizetype(text.size())), QCryptographicHash::Sha256);
-    return QString::fromLatin1(digest.toHex());
+    // OpenSSL's digest is several times faster than Qt 6.4's on large pages.
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+    return QString::fromLatin1(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
 }
 
 QString ResponseCache::keyFor(const QString& content, const Json& options, const QString& provider,

@@ -129,7 +129,8 @@ public:
 
 private:
     [[noreturn]] static void fail(const QString& what, qsizetype position) {
-        throw UriFormatError(QStringLiteral("%1 in URI at position %2").arg(what).arg(position));
+        throw UriFormatError(
+            QStringLiteral("%1 in URI at position %2").arg(what, QString::number(position)));
     }
 
     qsizetype firstOf(QStringView delimiters, qsizetype from) const {

@@ -2,11 +2,10 @@
 #include <algorithm>
 
 #include "ai/gemini/gemini_exceptions.h"
+#include "utils/reply_wait.h"
 
-#include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QNetworkReply>
-#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
@@ -37,10 +36,11 @@ QUrl checkedBaseUrl(const QString& text) {
 }
 
 std::optional<Json> decode(const QByteArray& body) {
-    Json json = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
-    if (json.is_discarded())
+    try {
+        return parseJson(std::string_view(body.constData(), body.size()));
+    } catch (const Json::parse_error&) {
         return std::nullopt;
-    return json;
+    }
 }
 
 // The API's error body is {"error": {"code", "message", "status", "details"}}; anything
@@ -88,21 +88,14 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
         channel.manager.post(buildRequest(method), bytes));
     ++channel.inFlight;
 
-    bool timedOut = false;
-    QTimer limit;
-    limit.setSingleShot(true);
-    QObject::connect(&limit, &QTimer::timeout, reply.get(), [&timedOut, raw = reply.get()] {
-        timedOut = true;
-        raw->abort();
-    });
-    limit.start(timeout);
+    const auto tooLarge = abortWhenLargerThan(*reply, maxReplyBytes);
     const auto stopping = stop.onStop([raw = reply.get()] { raw->abort(); });
-    co_await reply.get();
+    const bool finished = co_await finishWithin(*reply, timeout);
     --channel.inFlight;
-    limit.stop();
-
-    if (timedOut)
+    if (!finished)
         throw GeminiTimeoutError("the request was aborted at its time limit");
+    if (*tooLarge)
+        throw GeminiTransportError("reply too large (over 1 MiB)");
     co_return parseReply(*reply);
 }
 

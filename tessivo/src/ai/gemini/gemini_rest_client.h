@@ -19,6 +19,9 @@ namespace tessivo::gemini {
 // The API key travels only in the x-goog-api-key header.
 class GeminiRestClient {
 public:
+    // With at most 1,000 output tokens a real reply is a few KB.
+    static constexpr qint64 maxReplyBytes = 1024 * 1024;
+
     // Raises std::invalid_argument for a base URL that is not https (plain http is accepted
     // for loopback hosts only, so the key never crosses a network in clear).
     GeminiRestClient(const QString& baseUrl, QString apiKey);

@@ -54,7 +54,8 @@ std::optional<QUrl> readEndpoint(const QString& portFile) {
     const QByteArray path = lines[1].trimmed();
     if (!isNumber || port <= 0 || port > 65535 || !path.startsWith("/devtools/browser/"))
         return std::nullopt;
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1%2").arg(port).arg(QString::fromLatin1(path)));
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1%2")
+                    .arg(QString::number(port), QString::fromLatin1(path)));
 }
 
 milliseconds remaining(steady_clock::time_point deadline) {

@@ -59,8 +59,8 @@ QCoro::Task<Json> Connection::call(QString method, Json params, QString sessionI
     const bool answered = co_await pending->answered.wait(limit);
     if (!answered) {
         _pending.erase(id);
-        throw BrowserTimeoutError(
-            QStringLiteral("%1 got no answer within %2 ms").arg(method).arg(limit.count()));
+        throw BrowserTimeoutError(QStringLiteral("%1 got no answer within %2 ms")
+                                      .arg(method, QString::number(limit.count())));
     }
     if (pending->error)
         throw BrowserError(method + QStringLiteral(": ") + *pending->error);

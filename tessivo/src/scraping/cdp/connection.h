@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scraping/cdp/wait_queue.h"
+#include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
 
 #include <QCoroTask>

@@ -76,11 +76,12 @@ QCoro::Task<NavigationResponse> Page::navigate(QString url, milliseconds timeout
     const auto deadline = steady_clock::now() + timeout;
     _documentResponses.clear();
     _idleLoaders.clear();
+    _mainFrameLoader.reset();
     const QString loaderId = co_await startNavigation(url, timeout);
     if (loaderId.isEmpty())
         co_return NavigationResponse();
-    co_await waitForNetworkIdle(loaderId, deadline, timeout);
-    co_return _documentResponses.value(loaderId);
+    const QString finalLoader = co_await waitForNetworkIdle(loaderId, deadline, timeout);
+    co_return _documentResponses.value(finalLoader);
 }
 
 QCoro::Task<QString> Page::startNavigation(const QString& url, milliseconds timeout) {
@@ -97,9 +98,12 @@ QCoro::Task<QString> Page::startNavigation(const QString& url, milliseconds time
     co_return fromUtf8(answer.value("loaderId", std::string()));
 }
 
-QCoro::Task<void> Page::waitForNetworkIdle(QString loaderId, steady_clock::time_point deadline,
-                                           milliseconds timeout) {
-    while (!_idleLoaders.contains(loaderId)) {
+QCoro::Task<QString> Page::waitForNetworkIdle(QString loaderId, steady_clock::time_point deadline,
+                                              milliseconds timeout) {
+    // A page that sends the main frame on (a script or a refresh) replaces the document
+    // waited for with the one its new loader brings.
+    const auto current = [&] { return _mainFrameLoader.value_or(loaderId); };
+    while (!_idleLoaders.contains(current())) {
         if (_detached)
             throw BrowserError(QStringLiteral("Navigation failed: ") + *_detached);
         const auto left = duration_cast<milliseconds>(deadline - steady_clock::now());
@@ -107,6 +111,7 @@ QCoro::Task<void> Page::waitForNetworkIdle(QString loaderId, steady_clock::time_
             throw navigationTimeout(timeout);
         co_await _changed.wait(left);
     }
+    co_return current();
 }
 
 QCoro::Task<Json> Page::evaluate(QString functionSource) {
@@ -145,6 +150,12 @@ void Page::onEvent(const std::string& method, const Json& params) {
         if (params.value("name", std::string()) != "networkIdle")
             return;
         _idleLoaders.insert(fromUtf8(params.value("loaderId", std::string())));
+    } else if (method == "Network.requestWillBeSent") {
+        // The main frame's id is its tab's target id.
+        if (params.value("type", std::string()) != "Document" ||
+            params.value("frameId", std::string()) != toUtf8(_targetId))
+            return;
+        _mainFrameLoader = fromUtf8(params.value("loaderId", std::string()));
     } else if (method == "Network.responseReceived") {
         if (params.value("type", std::string()) != "Document")
             return;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "scraping/cdp/connection.h"
-#include "scraping/cdp/wait_queue.h"
+#include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
 
 #include <QCoroTask>
@@ -43,7 +43,8 @@ public:
     // Not mobile, no touch, portrait.
     QCoro::Task<void> setViewport(Viewport viewport);
 
-    // Loads the URL and waits for the lifecycle event "networkIdle" of that navigation.
+    // Loads the URL and waits for the lifecycle event "networkIdle" of the document that the
+    // main frame ends on (a page may send itself on), whose response it reports.
     // Throws BrowserTimeoutError when this takes longer than the time-out, BrowserError when
     // the navigation fails or the tab goes away.
     QCoro::Task<NavigationResponse> navigate(QString url, std::chrono::milliseconds timeout);
@@ -64,9 +65,10 @@ private:
     QCoro::Task<Json> send(QString method, Json params = Json::object(),
                            std::optional<std::chrono::milliseconds> timeout = {});
     QCoro::Task<QString> startNavigation(const QString& url, std::chrono::milliseconds timeout);
-    QCoro::Task<void> waitForNetworkIdle(QString loaderId,
-                                         std::chrono::steady_clock::time_point deadline,
-                                         std::chrono::milliseconds timeout);
+    // Completes with the loader of the document that the main frame ended on.
+    QCoro::Task<QString> waitForNetworkIdle(QString loaderId,
+                                            std::chrono::steady_clock::time_point deadline,
+                                            std::chrono::milliseconds timeout);
 
     std::shared_ptr<Connection> _connection;
     QString _targetId;
@@ -76,6 +78,8 @@ private:
     // Filled from events as they come, before and after Page.navigate answers.
     QHash<QString, NavigationResponse> _documentResponses;
     QSet<QString> _idleLoaders;
+    // The loader of the main frame's latest document request in this navigation.
+    std::optional<QString> _mainFrameLoader;
     WaitQueue _changed;
 };
 

@@ -1,8 +1,8 @@
-#include "scraping/cdp/wait_queue.h"
+#include "utils/wait_queue.h"
 
 #include <QCoreApplication>
 
-namespace tessivo::cdp {
+namespace tessivo {
 
 namespace {
 
@@ -45,4 +45,4 @@ void WaitQueue::notifyAll() {
     }
 }
 
-} // namespace tessivo::cdp
+} // namespace tessivo

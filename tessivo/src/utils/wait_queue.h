@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace tessivo::cdp {
+namespace tessivo {
 
 // Coroutines suspend here until something they wait for has happened, or until a time-out.
 // A waiter resumes from the event loop, never inside the signal handler that woke it,
@@ -49,4 +49,4 @@ private:
     std::vector<std::shared_ptr<Waiter>> _waiters;
 };
 
-} // namespace tessivo::cdp
+} // namespace tessivo
