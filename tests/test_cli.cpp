@@ -8,6 +8,7 @@
 #include "support/http_test_server.h"
 #include "temporary_config_home.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 
 using tessivo::Json;
@@ -101,24 +103,52 @@ QStringList keysOf(const Json& object) {
     return keys;
 }
 
+// The processes whose parent is pid, from /proc.
+QList<qint64> childrenOf(qint64 pid) {
+    QList<qint64> children;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the name may hold spaces, so read after its ")".
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == pid)
+            children << entry.toLongLong();
+    }
+    return children;
+}
+
+// Running or sleeping; a zombie has ended, whoever is left to reap it.
+bool processRuns(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+}
+
 } // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
 
 private:
-    // Runs veltrane with a time limit, serving the local servers meanwhile.
-    CliRun run(const QStringList& arguments, const QByteArray& input = {},
-               std::optional<QString> apiKey = envKey) const {
+    QProcessEnvironment environment(const std::optional<QString>& apiKey = envKey) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         _secrets->addTo(environment);
         environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), _gemini->baseUrl());
         environment.remove(QStringLiteral("GEMINI_API_KEY"));
         if (apiKey)
             environment.insert(QStringLiteral("GEMINI_API_KEY"), *apiKey);
+        return environment;
+    }
 
+    // Runs veltrane with a time limit, serving the local servers meanwhile.
+    CliRun run(const QStringList& arguments, const QByteArray& input = {},
+               std::optional<QString> apiKey = envKey) const {
         QProcess process;
-        process.setProcessEnvironment(environment);
+        process.setProcessEnvironment(environment(apiKey));
         process.start(QStringLiteral(VELTRANE_EXECUTABLE), arguments);
         if (!process.waitForStarted())
             return {};
@@ -364,6 +394,95 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral(" --help' for more information.")),
                  qPrintable(result.err));
         QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    void usageLineSumsTheModelsCounts() {
+        _pages->route("/c", [](const auto&) {
+            return HttpResponse::html("<html><body><h1>Gadget</h1></body></html>");
+        });
+        _gemini->setResponder([](const GeminiRequest& request) {
+            GeminiReply reply = GeminiReply::text(R"({"title":"x"})");
+            return request.prompt().contains(QStringLiteral("Gadget"))
+                       ? reply.withUsage(312, 4)
+                       : reply.withUsage(84000, 1900);
+        });
+        const CliRun extraction =
+            run({QStringLiteral("extract"), pageA(), _pages->url(QStringLiteral("/c")),
+                 QStringLiteral("--field"), QStringLiteral("title:string")});
+        QCOMPARE(extraction.status, 0);
+        QVERIFY2(extraction.err.endsWith(
+                     "2 pages, 2 with data, 84,312 prompt tokens, 1,904 response tokens\n"),
+                 qPrintable(extraction.err));
+    }
+
+    void javaScriptRendersEveryPageOfABatch() {
+        for (const char* name : {"/s1", "/s2", "/s3"}) {
+            const QByteArray path(name);
+            _pages->route(path, [path](const auto&) {
+                return HttpResponse::html("<html><body><script>document.body.insertAdjacentHTML("
+                                          "'beforeend', '<h1>Built by script " +
+                                          path.mid(1) + "</h1>');</script></body></html>");
+            });
+        }
+        const CliRun extraction =
+            run({QStringLiteral("extract"), _pages->url(QStringLiteral("/s1")),
+                 _pages->url(QStringLiteral("/s2")), _pages->url(QStringLiteral("/s3")),
+                 QStringLiteral("--js"), QStringLiteral("--field"), QStringLiteral("title:string"),
+                 QStringLiteral("--concurrency"), QStringLiteral("2")});
+        QCOMPARE(extraction.status, 0);
+        QStringList prompts;
+        for (const auto& request : _gemini->requests())
+            prompts << request.prompt();
+        for (const char* built : {"Built by script s1", "Built by script s2", "Built by script s3"})
+            QVERIFY2(prompts.join(u'\n').contains(QLatin1String(built)), built);
+        for (const auto& request : _pages->requests())
+            QVERIFY(!request.header("User-Agent").startsWith("Tessivo/"));
+    }
+
+    void ctrlCStopsTheRunAndKeepsWhatFinished() {
+        for (const char* name : {"/fast1", "/fast2"}) {
+            _pages->route(name, [](const auto&) {
+                return HttpResponse::html("<html><body><h1>Quick page</h1></body></html>");
+            });
+        }
+        for (const char* name : {"/slow1", "/slow2"}) {
+            _pages->route(name, [](const auto&) {
+                HttpResponse response;
+                response.neverAnswer = true;
+                return response;
+            });
+        }
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE),
+                      {QStringLiteral("extract"), _pages->url(QStringLiteral("/fast1")),
+                       _pages->url(QStringLiteral("/slow1")), _pages->url(QStringLiteral("/fast2")),
+                       _pages->url(QStringLiteral("/slow2")), QStringLiteral("--js"),
+                       QStringLiteral("--field"), QStringLiteral("title:string"),
+                       QStringLiteral("--format"), QStringLiteral("jsonl")});
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("2/4 URLs done"),
+                                 60000);
+        const QList<qint64> browsers = childrenOf(process.processId());
+        QCOMPARE(browsers.size(), 1);
+
+        ::kill(pid_t(process.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20000);
+        err += process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 130);
+        QVERIFY2(err.endsWith("Extraction stopped\n"), err.constData());
+        const QString out = QString::fromUtf8(process.readAllStandardOutput());
+        QCOMPARE(out.count(u'\n'), 2);
+        QVERIFY(out.contains(_pages->url(QStringLiteral("/fast1"))) &&
+                out.contains(_pages->url(QStringLiteral("/fast2"))));
+        QTRY_VERIFY_WITH_TIMEOUT(!processRuns(browsers.first()), 5000);
+
+        const Json entries = parsed(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
+        QVERIFY(entries.is_array() && entries.size() == 2);
+        QVERIFY(entries[0]["url"] == _pages->url(QStringLiteral("/fast2")).toStdString());
+        QVERIFY(entries[1]["url"] == _pages->url(QStringLiteral("/fast1")).toStdString());
     }
 
     void missingKeyFailsTheRun() {

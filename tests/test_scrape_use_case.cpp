@@ -134,7 +134,7 @@ private slots:
 
     void severalUrlsReturnInOrderAndAreStoredLastFirst() {
         QList<std::pair<int, int>> progress;
-        // The JavaScript switch has no effect on a batch: every URL is fetched plainly, once.
+        // The JavaScript switch holds for a batch too: every page is rendered, once.
         const auto before = _pages.requests().size();
         _scraper->historyWrites = 0;
         const auto records = awaitTask(_scrape.call(2, instructions, schema,
@@ -149,7 +149,12 @@ private slots:
         QCOMPARE(_scraper->historyWrites, 1); // the whole run in one write
         QCOMPARE(urlsOf(awaitTask(_scraper->getHistory())),
                  (QStringList{page("gamma"), page("beta"), page("alpha")}));
-        QCOMPARE(_pages.requests().size() - before, 3);
+        int rendered = 0;
+        for (const auto& request : _pages.requests().mid(before)) {
+            QVERIFY(!request.header("User-Agent").startsWith("Tessivo/"));
+            rendered += request.path() != "/favicon.ico";
+        }
+        QCOMPARE(rendered, 3);
         QVERIFY(!progress.isEmpty());
         QCOMPARE(progress.last(), std::make_pair(3, 3));
     }

@@ -13,7 +13,7 @@ VELTRANE_PACKAGES=(
     qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
     fonts-inter chromium
     dbus gnome-keyring tzdata
-    libbenchmark-dev zlib1g-dev libssl-dev
+    libbenchmark-dev zlib1g-dev libssl-dev libxml2-dev
 )
 
 ensure_packages() {

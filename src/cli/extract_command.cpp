@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/progress_reporter.h"
 #include "cli/schema_source.h"
+#include "cli/stop_signals.h"
 #include "cli/usage_error.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 
@@ -61,8 +62,9 @@ QString ExtractCommand::help() const {
         "\n"
         "Options:\n"
         "  --instructions TEXT     instructions for the model (replaces a template's)\n"
-        "  --js                    render the page in headless Chromium (one URL only; several\n"
-        "                          URLs always start with a plain fetch)\n"
+        "  --js                    render the pages in headless Chromium (one browser serves\n"
+        "                          the whole run)\n"
+        "  --lean                  send the model only the page's content: fewer tokens\n"
         "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
         "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
         "                          jsonl: one {\"url\":...,\"data\":...} line per URL;\n"
@@ -72,7 +74,10 @@ QString ExtractCommand::help() const {
         "  --verbose               log the engine's progress to standard error\n"
         "  -h, --help              show this help\n"
         "\n"
-        "A URL that gave no data shows as null (an empty row in CSV).\n"
+        "A URL that gave no data shows as null (an empty row in CSV). A last line on standard\n"
+        "error counts the pages and the model's tokens.\n"
+        "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
+        "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at once.\n"
         "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
         "3 the run failed (for example no API key), or its results were printed but could\n"
         "not be recorded in the history.\n"
@@ -82,7 +87,7 @@ QString ExtractCommand::help() const {
 
 void ExtractCommand::addOptions(CommandParser& parser) const {
     for (const auto* option : {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions,
-                               &_javaScript, &_concurrency, &_format})
+                               &_javaScript, &_lean, &_concurrency, &_format})
         parser.addOption(*option);
 }
 
@@ -124,24 +129,34 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     if (parser.isSet(_instructions))
         choice.instructions = parser.value(_instructions);
 
-    QList<ScrapeHistory> records;
+    ScrapeRun run;
+    ScrapeUseCase::Options options;
+    const tessivo::StopToken stop = options.stop;
+    StopSignals stopSignals(stop);
     std::exception_ptr notRecorded;
     {
         ProgressReporter progress(console::stderrIsTerminal());
+        options.useJavaScript = parser.isSet(_javaScript);
+        options.leanPageText = parser.isSet(_lean);
+        options.onProgress = [&progress](int done, int total) { progress.update(done, total); };
         try {
-            records = co_await _services.scrape.call(
-                concurrency, choice.instructions, choice.schema, urls, parser.isSet(_javaScript),
-                [&progress](int done, int total) { progress.update(done, total); });
+            run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema,
+                                                urls, std::move(options));
         } catch (const HistoryNotRecordedException& error) {
             // The model calls are paid for: show their results before the failure.
-            records = error.records();
+            run.records = error.records();
             notRecorded = std::current_exception();
         }
     }
-    console::out(formatResults(records, choice.schema, format));
+    console::out(formatResults(run.records, choice.schema, format));
     if (notRecorded)
         std::rethrow_exception(notRecorded);
-    co_return everyUrlGaveData(records) ? exitSuccess : exitSomeFailed;
+    console::err(run.usageSummary() + u'\n');
+    if (stop.isStopped()) {
+        console::err(QStringLiteral("Extraction stopped\n"));
+        co_return stopSignals.exitStatus();
+    }
+    co_return everyUrlGaveData(run.records) ? exitSuccess : exitSomeFailed;
 }
 
 } // namespace veltrane::cli

@@ -35,6 +35,7 @@ private:
     const QCommandLineOption _instructions{
         QStringLiteral("instructions"), {}, QStringLiteral("TEXT")};
     const QCommandLineOption _javaScript{QStringLiteral("js")};
+    const QCommandLineOption _lean{QStringLiteral("lean")};
     const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
     const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
 };

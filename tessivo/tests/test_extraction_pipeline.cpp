@@ -37,8 +37,9 @@ private:
     FakeGeminiServer* _gemini = nullptr;
     QList<std::chrono::milliseconds> _waits;
 
-    std::unique_ptr<Tessivo> makeFacade() {
+    std::unique_ptr<Tessivo> makeFacade(bool leanPageText = false) {
         TessivoOptions options;
+        options.leanPageText = leanPageText;
         options.timeout = 5s;
         options.renderSettleWait = 50ms;
         options.gemini.baseUrl = _gemini->baseUrl();
@@ -106,6 +107,37 @@ private slots:
         const Json options = Json::parse(R"({"instructions":null})");
         QVERIFY(facade->responseCache().get(QString::fromUtf8(productPage), options,
                                             GeminiClient::providerName(), schema));
+    }
+
+    void contentAfterAHugeHeadReachesTheModel() {
+        // 150,000 characters of inline script and style before the content, as many real
+        // pages have; cut as it is, the prompt would hold none of the body.
+        QByteArray head = "<!DOCTYPE html><html><head><title>Lamp</title>";
+        while (head.size() < 150000)
+            head += "<script>window.a = '</div>' + 1;</script><style>.x{color:red}</style>";
+        _pages->route("/huge", [&](const HttpRequest&) {
+            return HttpResponse::html(head + "</head><body><h1 class=\"t\">Desk lamp</h1>"
+                                             "<p>Price: 12.50</p></body></html>");
+        });
+        auto facade = makeFacade();
+        const ScrapingResult result =
+            awaitTask(facade->extractFromUrl(_pages->url("/huge"), schema));
+
+        QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
+        const QString prompt = _gemini->requests()[0].prompt();
+        QVERIFY(prompt.contains("<h1 class=\"t\">Desk lamp</h1><p>Price: 12.50</p>"));
+        QVERIFY(!prompt.contains("window.a"));
+        QVERIFY(!prompt.contains("[Content truncated...]"));
+    }
+
+    void leanPageTextReducesEvenASmallPage() {
+        auto facade = makeFacade(true);
+        const ScrapingResult result =
+            awaitTask(facade->extractFromUrl(_pages->url("/product"), schema));
+        QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
+        QVERIFY(_gemini->requests()[0].prompt().contains(
+            "\n<html><head><title>Lamp</title></head><body><h1>Desk lamp</h1>"
+            "<p>Price: 12.50</p></body></html>\n"));
     }
 
     // The facade is destroyed as soon as its result arrives, as the application does; a
@@ -275,7 +307,7 @@ private slots:
 
         auto facade = makeFacade();
         const auto results = awaitTask(facade->extractFromUrls(
-            urls, schema, QStringLiteral("prices in euros"), 2, [&](int done, int total) {
+            urls, schema, QStringLiteral("prices in euros"), 2, false, [&](int done, int total) {
                 QCOMPARE(total, urls.size());
                 ended = done;
             }));

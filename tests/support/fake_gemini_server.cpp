@@ -185,6 +185,15 @@ GeminiReply& GeminiReply::after(std::chrono::milliseconds delay) {
     return *this;
 }
 
+GeminiReply& GeminiReply::withUsage(qint64 promptTokens, qint64 responseTokens) {
+    Json body = Json::parse(http.body.toStdString());
+    body["usageMetadata"] = {{"promptTokenCount", promptTokens},
+                             {"candidatesTokenCount", responseTokens},
+                             {"totalTokenCount", promptTokens + responseTokens}};
+    http.body = QByteArray::fromStdString(body.dump());
+    return *this;
+}
+
 FakeGeminiServer::FakeGeminiServer(QObject* parent)
     : QObject(parent)
     , _responder(&FakeGeminiServer::schemaFollowingReply) {

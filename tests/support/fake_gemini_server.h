@@ -41,6 +41,8 @@ struct GeminiReply {
     static GeminiReply silent();
 
     GeminiReply& after(std::chrono::milliseconds delay);
+    // Replaces the usageMetadata counts of a 200 answer.
+    GeminiReply& withUsage(qint64 promptTokens, qint64 responseTokens);
 };
 
 // A local stand-in for the Gemini REST API: POST /v1beta/models/gemini-2.5-flash-lite:

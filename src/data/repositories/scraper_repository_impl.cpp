@@ -17,40 +17,48 @@ const QString& requireApiKey(const std::optional<QString>& apiKey) {
     return *apiKey;
 }
 
+ScraperRepository::ScrapeOutcome outcomeOf(const tessivo::ScrapingResult& result) {
+    return {result.url(),
+            result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null"),
+            result.tokenUsage()};
+}
+
+tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& options) {
+    tessivo::TessivoOptions engine;
+    engine.leanPageText = options.leanPageText;
+    engine.stop = options.stop;
+    return engine;
+}
+
 ScrapeHistory readModel(const tessivo::Json& json) {
     return ScrapeHistoryModel::fromJson(json);
 }
 
-QString resultText(const tessivo::ScrapingResult& result) {
-    return result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null");
-}
-
 } // namespace
 
-QCoro::Task<QString> ScraperRepositoryImpl::scrape(std::optional<QString> apiKey,
-                                                   QString customInstructions,
-                                                   tessivo::FieldSchema schema, QString url,
-                                                   bool useJavaScript) {
+QCoro::Task<ScraperRepository::ScrapeOutcome>
+ScraperRepositoryImpl::scrape(std::optional<QString> apiKey, QString customInstructions,
+                              tessivo::FieldSchema schema, QString url, ScrapeOptions options) {
     // One facade per call, so its response cache lives only for this call.
-    tessivo::Tessivo engine(requireApiKey(apiKey));
+    tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
     const auto result = co_await engine.extractFromUrl(
-        std::move(url), std::move(schema), std::move(customInstructions), useJavaScript);
-    co_return resultText(result);
+        std::move(url), std::move(schema), std::move(customInstructions), options.useJavaScript);
+    co_return outcomeOf(result);
 }
 
-QCoro::Task<QStringList>
+QCoro::Task<QList<ScraperRepository::ScrapeOutcome>>
 ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurrency,
                                       QString customInstructions, tessivo::FieldSchema schema,
-                                      QStringList urls, ProgressCallback onProgress) {
-    tessivo::Tessivo engine(requireApiKey(apiKey));
-    const auto results = co_await engine.extractFromUrls(std::move(urls), std::move(schema),
-                                                         std::move(customInstructions), concurrency,
-                                                         std::move(onProgress));
-    QStringList texts;
-    texts.reserve(results.size());
+                                      QStringList urls, ScrapeOptions options) {
+    tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
+    const auto results = co_await engine.extractFromUrls(
+        std::move(urls), std::move(schema), std::move(customInstructions), concurrency,
+        options.useJavaScript, std::move(options.onProgress));
+    QList<ScrapeOutcome> outcomes;
+    outcomes.reserve(results.size());
     for (const auto& result : results)
-        texts.append(resultText(result));
-    co_return texts;
+        outcomes.append(outcomeOf(result));
+    co_return outcomes;
 }
 
 StoredList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {

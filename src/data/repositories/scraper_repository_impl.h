@@ -9,13 +9,13 @@ namespace veltrane {
 // texts under "scrape_history", newest first.
 class ScraperRepositoryImpl : public ScraperRepository {
 public:
-    QCoro::Task<QString> scrape(std::optional<QString> apiKey, QString customInstructions,
-                                tessivo::FieldSchema schema, QString url,
-                                bool useJavaScript) override;
-    QCoro::Task<QStringList> scrapeMultiple(std::optional<QString> apiKey, int concurrency,
-                                            QString customInstructions, tessivo::FieldSchema schema,
-                                            QStringList urls,
-                                            ProgressCallback onProgress = {}) override;
+    QCoro::Task<ScrapeOutcome> scrape(std::optional<QString> apiKey, QString customInstructions,
+                                      tessivo::FieldSchema schema, QString url,
+                                      ScrapeOptions options) override;
+    QCoro::Task<QList<ScrapeOutcome>> scrapeMultiple(std::optional<QString> apiKey, int concurrency,
+                                                     QString customInstructions,
+                                                     tessivo::FieldSchema schema, QStringList urls,
+                                                     ScrapeOptions options) override;
 
     QCoro::Task<QList<ScrapeHistory>> getHistory() override;
     QCoro::Task<StoredList<ScrapeHistory>> listHistory() override;

@@ -3,6 +3,8 @@
 #include "domain/entities/scrape_history.h"
 #include "domain/entities/stored_list.h"
 #include <tessivo/field_schema.h>
+#include <tessivo/scraping_result.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -19,17 +21,33 @@ public:
     // Called with the URLs done so far and the total as a batch advances.
     using ProgressCallback = std::function<void(int done, int total)>;
 
+    // The user's choices for a run beyond its URLs, schema and instructions.
+    struct ScrapeOptions {
+        bool useJavaScript = false;
+        bool leanPageText = false;
+        ProgressCallback onProgress; // follows a batch
+        // Stopping it ends the run; only the URLs that had finished come back.
+        tessivo::StopToken stop;
+    };
+
+    // What one URL gave.
+    struct ScrapeOutcome {
+        QString url;
+        // The compact JSON text of the URL's extracted data, or "null" when it failed.
+        QString resultText;
+        std::optional<tessivo::TokenUsage> tokenUsage; // absent for a cache hit or a failure
+    };
+
     virtual ~ScraperRepository() = default;
 
-    // The compact JSON text of the URL's extracted data, or "null" when it failed.
-    virtual QCoro::Task<QString> scrape(std::optional<QString> apiKey, QString customInstructions,
-                                        tessivo::FieldSchema schema, QString url,
-                                        bool useJavaScript) = 0;
-    // One result text per URL, in the order of urls.
-    virtual QCoro::Task<QStringList> scrapeMultiple(std::optional<QString> apiKey, int concurrency,
-                                                    QString customInstructions,
-                                                    tessivo::FieldSchema schema, QStringList urls,
-                                                    ProgressCallback onProgress = {}) = 0;
+    virtual QCoro::Task<ScrapeOutcome> scrape(std::optional<QString> apiKey,
+                                              QString customInstructions,
+                                              tessivo::FieldSchema schema, QString url,
+                                              ScrapeOptions options) = 0;
+    // One outcome per URL, in the order of urls (per finished URL when stopped).
+    virtual QCoro::Task<QList<ScrapeOutcome>>
+    scrapeMultiple(std::optional<QString> apiKey, int concurrency, QString customInstructions,
+                   tessivo::FieldSchema schema, QStringList urls, ScrapeOptions options) = 0;
 
     // Newest timestamp first; entries that cannot be read are left out.
     virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;

@@ -1,10 +1,17 @@
 #include "domain/usecases/scrape_use_case.h"
 
 #include "domain/usecases/history_not_recorded_exception.h"
+#include <tessivo/exceptions.h>
+
+#include <QLocale>
 
 namespace veltrane {
 
 namespace {
+
+QString counted(qint64 count, const QString& one, const QString& many) {
+    return QLocale(QLocale::English).toString(count) + u' ' + (count == 1 ? one : many);
+}
 
 // The store's own words, without the "Exception: " of its text form.
 QString causeText(const std::exception& error) {
@@ -15,31 +22,80 @@ QString causeText(const std::exception& error) {
 
 } // namespace
 
+int ScrapeRun::pagesWithData() const {
+    int count = 0;
+    for (const auto& record : records)
+        count += record.resultData() != u"null";
+    return count;
+}
+
+qint64 ScrapeRun::promptTokens() const {
+    qint64 sum = 0;
+    for (const auto& usage : tokenUsages)
+        sum += usage ? usage->promptTokens : 0;
+    return sum;
+}
+
+qint64 ScrapeRun::responseTokens() const {
+    qint64 sum = 0;
+    for (const auto& usage : tokenUsages)
+        sum += usage ? usage->responseTokens : 0;
+    return sum;
+}
+
+QString ScrapeRun::usageSummary() const {
+    return counted(records.size(), QStringLiteral("page"), QStringLiteral("pages")) +
+           QStringLiteral(", %1 with data, ").arg(pagesWithData()) +
+           counted(promptTokens(), QStringLiteral("prompt token"),
+                   QStringLiteral("prompt tokens")) +
+           QStringLiteral(", ") +
+           counted(responseTokens(), QStringLiteral("response token"),
+                   QStringLiteral("response tokens"));
+}
+
 ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
                              std::shared_ptr<SettingsRepository> settings)
     : _scraper(std::move(scraper))
     , _settings(std::move(settings)) {}
 
+QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstructions,
+                                          tessivo::FieldSchema schema, QStringList urls,
+                                          Options options) {
+    const auto apiKey = co_await _settings->getApiKey();
+    const tessivo::StopToken stop = options.stop;
+    QList<ScraperRepository::ScrapeOutcome> outcomes;
+    try {
+        if (urls.size() == 1)
+            outcomes.append(co_await _scraper->scrape(apiKey, customInstructions, schema,
+                                                      urls.first(), std::move(options)));
+        else
+            outcomes = co_await _scraper->scrapeMultiple(apiKey, concurrency, customInstructions,
+                                                         schema, urls, std::move(options));
+    } catch (const tessivo::RunStoppedError&) {
+        // The one URL did not finish: nothing to record.
+    }
+    ScrapeRun run;
+    run.stopped = stop.isStopped();
+    for (const auto& outcome : outcomes) {
+        run.records.append(
+            ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText));
+        run.tokenUsages.append(outcome.tokenUsage);
+    }
+    if (!run.records.isEmpty())
+        co_await record(run.records);
+    co_return run;
+}
+
 QCoro::Task<QList<ScrapeHistory>>
 ScrapeUseCase::call(int concurrency, QString customInstructions, tessivo::FieldSchema schema,
                     QStringList urls, bool useJavaScript,
                     ScraperRepository::ProgressCallback onProgress) {
-    const auto apiKey = co_await _settings->getApiKey();
-    QList<ScrapeHistory> records;
-    if (urls.size() == 1) {
-        const QString result = co_await _scraper->scrape(apiKey, customInstructions, schema,
-                                                         urls.first(), useJavaScript);
-        records.append(ScrapeHistory(urls.first(), schema, customInstructions, result));
-        co_await record(records);
-        co_return records;
-    }
-    // The batch form has no JavaScript switch: every URL starts with a plain fetch.
-    const QStringList results = co_await _scraper->scrapeMultiple(
-        apiKey, concurrency, customInstructions, schema, urls, std::move(onProgress));
-    for (qsizetype i = 0; i < urls.size() && i < results.size(); ++i)
-        records.append(ScrapeHistory(urls[i], schema, customInstructions, results[i]));
-    co_await record(records);
-    co_return records;
+    Options options;
+    options.useJavaScript = useJavaScript;
+    options.onProgress = std::move(onProgress);
+    const ScrapeRun done = co_await run(concurrency, std::move(customInstructions),
+                                        std::move(schema), std::move(urls), std::move(options));
+    co_return done.records;
 }
 
 QCoro::Task<> ScrapeUseCase::record(const QList<ScrapeHistory>& records) {

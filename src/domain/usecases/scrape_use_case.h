@@ -7,15 +7,35 @@
 
 namespace veltrane {
 
+// What one run gave: the new records in URL order, with the model's token usage of each.
+struct ScrapeRun {
+    QList<ScrapeHistory> records;
+    QList<std::optional<tessivo::TokenUsage>> tokenUsages; // one per record
+    bool stopped = false; // then the records are those of the URLs that had finished
+
+    int pagesWithData() const;
+    qint64 promptTokens() const;
+    qint64 responseTokens() const;
+    // "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
+    QString usageSummary() const;
+};
+
 // Runs an extraction with the saved API key and records one history entry per URL.
 class ScrapeUseCase {
 public:
+    using Options = ScraperRepository::ScrapeOptions;
+
     ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
                   std::shared_ptr<SettingsRepository> settings);
 
     // The new records in URL order. They are saved at the front in one write, last URL
-    // first, as if each had been saved in turn. onProgress follows a batch.
-    // When the records cannot be saved, HistoryNotRecordedException carries them.
+    // first, as if each had been saved in turn. Stopping options.stop ends the run early: only
+    // the URLs that had finished are recorded. When the records cannot be saved,
+    // HistoryNotRecordedException carries them.
+    QCoro::Task<ScrapeRun> run(int concurrency, QString customInstructions,
+                               tessivo::FieldSchema schema, QStringList urls, Options options);
+
+    // The records alone.
     QCoro::Task<QList<ScrapeHistory>> call(int concurrency, QString customInstructions,
                                            tessivo::FieldSchema schema, QStringList urls,
                                            bool useJavaScript,

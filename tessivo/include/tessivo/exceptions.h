@@ -44,6 +44,12 @@ private:
     QString _message;
 };
 
+// The run was stopped by its user: what was in progress did not finish and is not a result.
+class RunStoppedError : public Error {
+public:
+    QString toString() const override { return QStringLiteral("Extraction stopped"); }
+};
+
 // The text form of any failure: ours by toString(), anything else by what().
 QString errorText(const std::exception& error);
 QString errorText(std::exception_ptr error);

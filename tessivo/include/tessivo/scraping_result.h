@@ -11,11 +11,19 @@
 
 namespace tessivo {
 
+// What one model request cost, as the model reported it.
+struct TokenUsage {
+    qint64 promptTokens = 0;
+    qint64 responseTokens = 0;
+    qint64 totalTokens = 0;
+};
+
 // The outcome of one URL's extraction.
 class ScrapingResult {
 public:
     ScrapingResult(QString url, bool success, std::chrono::microseconds scrapingTime,
-                   std::optional<Json> data = {}, std::optional<QString> error = {});
+                   std::optional<Json> data = {}, std::optional<QString> error = {},
+                   std::optional<TokenUsage> tokenUsage = {});
 
     bool success() const { return _success; }
     const std::optional<Json>& data() const { return _data; }
@@ -24,6 +32,8 @@ public:
     AIProvider aiProvider() const { return _aiProvider; }
     const QString& url() const { return _url; }
     Timestamp timestamp() const { return _timestamp; }
+    // Absent when no model request was made: a cache hit or a failure.
+    const std::optional<TokenUsage>& tokenUsage() const { return _tokenUsage; }
 
     bool hasData() const;
     QStringList fieldNames() const;
@@ -45,6 +55,7 @@ private:
     AIProvider _aiProvider = AIProvider::gemini;
     QString _url;
     Timestamp _timestamp;
+    std::optional<TokenUsage> _tokenUsage;
 };
 
 } // namespace tessivo

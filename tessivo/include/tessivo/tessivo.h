@@ -4,6 +4,7 @@
 #include <tessivo/field_schema.h>
 #include <tessivo/options.h>
 #include <tessivo/scraping_result.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoroTask>
 #include <QStringList>
@@ -19,8 +20,15 @@ class ResponseCache;
 // How the pipeline pauses between attempts.
 using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
-// Fixed values of the engine, open to tests only; the application passes none of them.
+// The user's choices for a run, then fixed values of the engine open to tests only (the
+// application passes none of those).
 struct TessivoOptions {
+    // Always reduce a fetched page to its content before prompting: fewer tokens.
+    bool leanPageText = false;
+    // Stopping it ends the run: no URL starts, the requests and tabs in flight are aborted,
+    // and only the URLs that had finished are results.
+    StopToken stop;
+
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);
     QString browserExecutable; // empty: looked up on PATH
@@ -50,7 +58,7 @@ public:
                                                std::optional<bool> useJavaScript = {});
     QCoro::Task<QList<ScrapingResult>> extractFromUrls(QStringList urls, FieldSchema schema,
                                                        std::optional<QString> instructions,
-                                                       int concurrency,
+                                                       int concurrency, bool useJavaScript = false,
                                                        ProgressCallback onProgress = {});
 
     static bool _shouldFallbackToJS(const QString& errorText);
@@ -64,6 +72,7 @@ private:
     QCoro::Task<QString> scrapeHttp(const QString& url);
     QCoro::Task<QString> scrapeComprehensive(const QString& url);
     QCoro::Task<QString> scrapeBasic(const QString& url);
+    QString pageText(const QString& html) const;
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
 
     // The components live behind the facade so that its users see none of their headers.

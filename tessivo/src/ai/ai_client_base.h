@@ -2,10 +2,12 @@
 
 #include <tessivo/field_schema.h>
 #include <tessivo/json_text.h>
+#include <tessivo/scraping_result.h>
 
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <optional>
 
 namespace tessivo {
 
@@ -19,9 +21,20 @@ public:
     const QString& apiKey() const { return _apiKey; }
     std::chrono::milliseconds timeout() const { return _timeout; }
 
+    struct Extraction {
+        Json data;
+        std::optional<TokenUsage> tokenUsage; // absent when no request was made
+    };
+
     // One JSON object holding every schema field, from the page text; options carries
     // "instructions" (text or null). Failures are AIClientException.
-    virtual QCoro::Task<Json> extractData(QString content, Json options, FieldSchema schema) = 0;
+    virtual QCoro::Task<Extraction> extract(QString content, Json options, FieldSchema schema) = 0;
+
+    // The object alone.
+    QCoro::Task<Json> extractData(QString content, Json options, FieldSchema schema) {
+        co_return (co_await extract(std::move(content), std::move(options), std::move(schema)))
+            .data;
+    }
 
 protected:
     AIClientBase(QString apiKey, std::chrono::milliseconds timeout)

@@ -3,10 +3,11 @@
 namespace tessivo {
 
 std::unique_ptr<GeminiClient> AIClientFactory::create(const QString& apiKey, ResponseCache& cache,
-                                                      const GeminiSettings& settings) {
+                                                      const GeminiSettings& settings,
+                                                      StopToken stop) {
     if (apiKey.isEmpty())
         throw ArgumentError(QStringLiteral("API key cannot be empty"));
-    auto client = std::make_unique<GeminiClient>(apiKey, cache, settings);
+    auto client = std::make_unique<GeminiClient>(apiKey, cache, settings, std::move(stop));
     client->_initializeModel();
     return client;
 }

@@ -9,9 +9,11 @@ namespace tessivo {
 class AIClientFactory {
 public:
     // A ready client with its model handle open. Raises ArgumentError for an empty key and
-    // AIClientException when the handle cannot be opened.
+    // AIClientException when the handle cannot be opened. Stopping `stop` aborts the requests
+    // in flight.
     static std::unique_ptr<GeminiClient> create(const QString& apiKey, ResponseCache& cache,
-                                                const GeminiSettings& settings = {});
+                                                const GeminiSettings& settings = {},
+                                                StopToken stop = {});
 };
 
 } // namespace tessivo

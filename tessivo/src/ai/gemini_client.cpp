@@ -64,12 +64,19 @@ void logPreview(const QString& content) {
     logger().info(QStringLiteral("=== END HTML PREVIEW ==="));
 }
 
+std::optional<TokenUsage> tokenUsageOf(const gemini::GenerateContentResponse& reply) {
+    const auto& usage = reply.usageMetadata();
+    if (!usage)
+        return std::nullopt;
+    return TokenUsage{usage->promptTokenCount, usage->candidatesTokenCount, usage->totalTokenCount};
+}
+
 void logUsage(const gemini::GenerateContentResponse& reply) {
-    if (const auto& usage = reply.usageMetadata())
+    if (const auto usage = tokenUsageOf(reply))
         logger().info(QStringLiteral("Token usage: prompt %1, response %2, total %3")
-                          .arg(usage->promptTokenCount)
-                          .arg(usage->candidatesTokenCount)
-                          .arg(usage->totalTokenCount));
+                          .arg(usage->promptTokens)
+                          .arg(usage->responseTokens)
+                          .arg(usage->totalTokens));
 }
 
 // A JSON value decoded from text, or the decoder's complaint.
@@ -111,11 +118,13 @@ Json cleanValue(const Json& value) {
 
 } // namespace
 
-GeminiClient::GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings)
+GeminiClient::GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings,
+                           StopToken stop)
     : AIClientBase(std::move(apiKey), settings.timeout)
     , _modelName(modelId(AIModel::gemini25FlashLite))
     , _cache(cache)
-    , _baseUrl(settings.baseUrl.value_or(gemini::GenerativeModel::defaultBaseUrl())) {}
+    , _baseUrl(settings.baseUrl.value_or(gemini::GenerativeModel::defaultBaseUrl()))
+    , _stop(std::move(stop)) {}
 
 void GeminiClient::_initializeModel() {
     std::unique_ptr<gemini::GenerativeModel> model;
@@ -211,14 +220,15 @@ QString GeminiClient::_truncateContent(const QString& content) {
     return kept + QStringLiteral("\n\n[Content truncated...]");
 }
 
-QCoro::Task<Json> GeminiClient::extractData(QString content, Json options, FieldSchema schema) {
+QCoro::Task<AIClientBase::Extraction> GeminiClient::extract(QString content, Json options,
+                                                            FieldSchema schema) {
     logger().info(QStringLiteral("Starting data extraction with Gemini"));
     logger().debug([&] { return QStringLiteral("Schema: ") + plainText(schema.toJson()); });
     logger().debug([&] { return QStringLiteral("HTML length: %1").arg(content.size()); });
 
     if (auto cached = _cache.get(content, options, providerName(), schema)) {
         logger().info(QStringLiteral("Cache hit – returning cached data"));
-        co_return cached->data();
+        co_return Extraction{cached->data(), std::nullopt};
     }
     try {
         co_return co_await extractUncached(std::move(content), std::move(options),
@@ -239,7 +249,8 @@ QString GeminiClient::withoutKey(const QString& text) const {
     return QString(text).replace(apiKey(), QStringLiteral("***"));
 }
 
-QCoro::Task<Json> GeminiClient::extractUncached(QString content, Json options, FieldSchema schema) {
+QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString content, Json options,
+                                                                    FieldSchema schema) {
     PromptBuilder::validateSchema(schema);
     const std::optional<QString> instructions = instructionsOf(options);
     const QString prompt = _buildPromptForResponseSchema(content, instructions);
@@ -259,7 +270,7 @@ QCoro::Task<Json> GeminiClient::extractUncached(QString content, Json options, F
     logger().debug([&] { return QStringLiteral("Final keys: ") + bracketList(keysOf(result)); });
 
     co_await _cache.store(content, options, result, providerName(), rawResponse, schema);
-    co_return result;
+    co_return Extraction{std::move(result), tokenUsageOf(reply)};
 }
 
 QCoro::Task<gemini::GenerateContentResponse> GeminiClient::_generateContent(QString prompt,
@@ -273,7 +284,7 @@ QCoro::Task<gemini::GenerateContentResponse> GeminiClient::_generateContent(QStr
     QList<gemini::Content> contents{gemini::Content::user(std::move(prompt))};
     try {
         auto reply =
-            co_await _modelHandle().generateContent(std::move(contents), config, timeout());
+            co_await _modelHandle().generateContent(std::move(contents), config, timeout(), _stop);
         logUsage(reply);
         co_return reply;
     } catch (const gemini::GeminiTimeoutError&) {

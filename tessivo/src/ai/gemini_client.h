@@ -9,6 +9,7 @@
 #include "utils/response_cache.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/options.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoroTask>
 #include <QString>
@@ -26,12 +27,13 @@ public:
     static constexpr qsizetype previewLength = 1000;
 
     // Use AIClientFactory::create, which also opens the model handle.
-    GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {});
+    GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {},
+                 StopToken stop = {});
 
     const QString& modelName() const { return _modelName; }
     ResponseCache& cache() const { return _cache; }
 
-    QCoro::Task<Json> extractData(QString content, Json options, FieldSchema schema) override;
+    QCoro::Task<Extraction> extract(QString content, Json options, FieldSchema schema) override;
 
     // The steps below are the client's internals, public so that tests can pin each one.
 
@@ -56,11 +58,12 @@ public:
 private:
     // Servers and gateways may echo the key in their messages; it never travels on from here.
     QString withoutKey(const QString& text) const;
-    QCoro::Task<Json> extractUncached(QString content, Json options, FieldSchema schema);
+    QCoro::Task<Extraction> extractUncached(QString content, Json options, FieldSchema schema);
 
     const QString _modelName;
     ResponseCache& _cache;
     const QString _baseUrl;
+    const StopToken _stop;
     AssignOnce<gemini::GenerativeModel> _model{"_model"};
 };
 

@@ -5,13 +5,15 @@
 namespace tessivo {
 
 ScrapingResult::ScrapingResult(QString url, bool success, std::chrono::microseconds scrapingTime,
-                               std::optional<Json> data, std::optional<QString> error)
+                               std::optional<Json> data, std::optional<QString> error,
+                               std::optional<TokenUsage> tokenUsage)
     : _success(success)
     , _data(std::move(data))
     , _error(std::move(error))
     , _scrapingTime(scrapingTime)
     , _url(std::move(url))
-    , _timestamp(currentTime()) {}
+    , _timestamp(currentTime())
+    , _tokenUsage(tokenUsage) {}
 
 bool ScrapingResult::hasData() const {
     return _success && _data && !_data->empty();

@@ -2,11 +2,13 @@
 
 #include "ai/ai_client_base.h"
 #include "ai/ai_client_factory.h"
+#include "ai/gemini_client.h"
 #include "core/assign_once.h"
 #include "core/page_report.h"
 #include "scraping/javascript_scraper.h"
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
+#include "utils/page_text_reducer.h"
 #include "utils/response_cache.h"
 #include "utils/schema_validator.h"
 #include "utils/url_validator.h"
@@ -94,16 +96,17 @@ QCoro::Task<void> Tessivo::_initializeComponents() {
     co_await _components->_responseCache.initialize();
     log().info(QStringLiteral("Response cache initialized"));
 
-    _components->_aiClient.set(
-        AIClientFactory::create(_apiKey, _components->_responseCache, _options.gemini));
+    _components->_aiClient.set(AIClientFactory::create(_apiKey, _components->_responseCache,
+                                                       _options.gemini, _options.stop));
     log().info(QStringLiteral("AI client initialized for provider: ") +
                toString(AIProvider::gemini));
 
-    _components->_webScraper.set(std::make_unique<WebScraper>(
-        _options.timeout, WebScraper::defaultUserAgent(), WebScraper::HeaderList{}, true));
+    _components->_webScraper.set(
+        std::make_unique<WebScraper>(_options.timeout, WebScraper::defaultUserAgent(),
+                                     WebScraper::HeaderList{}, true, _options.stop));
     _components->_jsScraper.set(std::make_unique<JavaScriptScraper>(
         _options.timeout, true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(),
-        _options.renderSettleWait, _options.browserExecutable));
+        _options.renderSettleWait, _options.browserExecutable, _options.stop));
     _components->_schemaValidator.set(std::make_unique<SchemaValidator>());
     _components->_urlValidator.set(std::make_unique<URLValidator>());
     _components->_batchProcessor.set(std::make_unique<BatchProcessor>());
@@ -114,6 +117,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                                                     std::optional<QString> instructions,
                                                     std::optional<bool> useJavaScript) {
     co_await ensureInitialized();
+    // A stopped run starts no URL.
+    _options.stop.throwIfStopped();
 
     QElapsedTimer stopwatch;
     stopwatch.start();
@@ -144,6 +149,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
             } catch (...) {
                 attemptFailure = std::current_exception();
             }
+            _options.stop.throwIfStopped();
             log().warning(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
                           errorText(attemptFailure));
             if (attempt == attempts)
@@ -166,14 +172,18 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
         Json options = Json::object();
         options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
-        Json data = co_await _components->_aiClient->extractData(text, std::move(options), schema);
+        auto extraction =
+            co_await _components->_aiClient->extract(text, std::move(options), schema);
 
         log().info(
             QStringLiteral("Successfully extracted data in %1ms").arg(millisText(stopwatch)));
-        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(data));
+        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(extraction.data), {},
+                                 extraction.tokenUsage);
     } catch (...) {
         failure = std::current_exception();
     }
+    // What a stop aborted did not finish: it is no result at all.
+    _options.stop.throwIfStopped();
 
     const QString error = errorText(failure);
     log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
@@ -182,7 +192,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
 QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, FieldSchema schema,
                                                             std::optional<QString> instructions,
-                                                            int concurrency,
+                                                            int concurrency, bool useJavaScript,
                                                             ProgressCallback onProgress) {
     co_await ensureInitialized();
 
@@ -198,8 +208,8 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
         _components->_schemaValidator->validate(schema);
 
         std::function<QCoro::Task<ScrapingResult>(QString)> processor =
-            [this, schema, instructions](QString url) {
-                return extractFromUrl(std::move(url), schema, instructions);
+            [this, schema, instructions, useJavaScript](QString url) {
+                return extractFromUrl(std::move(url), schema, instructions, useJavaScript);
             };
         co_return co_await _components->_batchProcessor->processBatch<ScrapingResult, QString>(
             urls, std::move(processor), concurrency, std::move(onProgress));
@@ -240,7 +250,7 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
 }
 
 QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
-    co_return co_await _components->_webScraper->scrapeUrl(url);
+    co_return pageText(co_await _components->_webScraper->scrapeUrl(url));
 }
 
 QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
@@ -249,7 +259,17 @@ QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
 }
 
 QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
-    co_return co_await _components->_jsScraper->scrapeUrl(url);
+    co_return pageText(co_await _components->_jsScraper->scrapeUrl(url));
+}
+
+// A page longer than the prompt takes loses what can never be data before it is cut, so that
+// content after a large head still reaches the model; a page that fits is sent as it is.
+QString Tessivo::pageText(const QString& html) const {
+    if (_options.leanPageText)
+        return PageTextReducer::reduce(html, PageTextReducer::Mode::lean);
+    if (html.size() <= GeminiClient::maxContentLength)
+        return html;
+    return PageTextReducer::reduce(html, PageTextReducer::Mode::nonContentRemoved);
 }
 
 QCoro::Task<void> Tessivo::pause(milliseconds duration) {
@@ -260,7 +280,9 @@ QCoro::Task<void> Tessivo::pause(milliseconds duration) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(duration);
+    const auto stopping = _options.stop.onStop([&timer] { timer.start(0); });
     co_await timer;
+    _options.stop.throwIfStopped();
 }
 
 bool Tessivo::_shouldFallbackToJS(const QString& errorText) {

@@ -42,13 +42,14 @@ QString JavaScriptScraper::defaultUserAgent() {
 
 JavaScriptScraper::JavaScriptScraper(milliseconds timeout, bool headless, cdp::Viewport viewport,
                                      QString userAgent, milliseconds settleWait,
-                                     QString browserExecutable)
+                                     QString browserExecutable, StopToken stop)
     : _timeout(timeout)
     , _headless(headless)
     , _viewport(viewport)
     , _userAgent(std::move(userAgent))
     , _settleWait(settleWait)
-    , _browserExecutable(std::move(browserExecutable)) {}
+    , _browserExecutable(std::move(browserExecutable))
+    , _stop(std::move(stop)) {}
 
 JavaScriptScraper::~JavaScriptScraper() = default;
 
@@ -119,8 +120,11 @@ template <typename T>
 QCoro::Task<T> JavaScriptScraper::_readPage(QString url, QString unexpectedMessage,
                                             QCoro::Task<T> (JavaScriptScraper::*read)(cdp::Page&)) {
     _checkUrl(url);
+    _stop.throwIfStopped();
     co_await initialize();
     const auto browser = _browser; // kept alive for this read even if a later read relaunches
+    // Ending the browser fails every tab and call in flight at once.
+    const auto stopping = _stop.onStop([browser] { browser->terminate(); });
     std::unique_ptr<cdp::Page> page;
     T result;
     std::exception_ptr failure;

@@ -4,6 +4,7 @@
 #include "scraping/cdp/page.h"
 #include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoroTask>
 #include <QString>
@@ -24,7 +25,7 @@ public:
                                bool headless = true, cdp::Viewport viewport = {},
                                QString userAgent = defaultUserAgent(),
                                std::chrono::milliseconds settleWait = std::chrono::seconds(2),
-                               QString browserExecutable = {});
+                               QString browserExecutable = {}, StopToken stop = {});
     ~JavaScriptScraper();
     JavaScriptScraper(const JavaScriptScraper&) = delete;
     JavaScriptScraper& operator=(const JavaScriptScraper&) = delete;
@@ -69,6 +70,7 @@ private:
     QString _userAgent;
     std::chrono::milliseconds _settleWait;
     QString _browserExecutable;
+    StopToken _stop;
     std::shared_ptr<cdp::Browser> _browser;
     std::shared_ptr<LaunchAttempt> _launching;
 };

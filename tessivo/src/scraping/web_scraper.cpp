@@ -135,11 +135,12 @@ std::optional<QString> charsetParameter(const QString& contentType) {
 } // namespace
 
 WebScraper::WebScraper(std::chrono::milliseconds timeout, QString userAgent,
-                       HeaderList extraHeaders, bool followRedirects)
+                       HeaderList extraHeaders, bool followRedirects, StopToken stop)
     : _timeout(timeout)
     , _userAgent(std::move(userAgent))
     , _extraHeaders(std::move(extraHeaders))
-    , _followRedirects(followRedirects) {}
+    , _followRedirects(followRedirects)
+    , _stop(std::move(stop)) {}
 
 QString WebScraper::defaultUserAgent() {
     return QStringLiteral("Tessivo/1.0 (+https://github.com/veltrane/tessivo)");
@@ -176,6 +177,7 @@ QCoro::Task<WebScraper::Response> WebScraper::_get(const QString& url) {
         throw TransportFailure(TransportFailure::Kind::format, target.errorString());
     ReplyPtr reply(_client.get(_buildRequest(target)));
     const auto tooLarge = abortWhenLargerThan(*reply, maxPageBytes);
+    const auto stopping = _stop.onStop([raw = reply.get()] { raw->abort(); });
     if (!co_await finishWithin(*reply, _timeout))
         throw TimeoutException(QStringLiteral("HTTP request timed out"), _timeout, url);
     if (*tooLarge)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tessivo/logger.h>
+#include <tessivo/stop_token.h>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -26,7 +27,8 @@ public:
 
     explicit WebScraper(std::chrono::milliseconds timeout = std::chrono::seconds(30),
                         QString userAgent = WebScraper::defaultUserAgent(),
-                        HeaderList extraHeaders = {}, bool followRedirects = true);
+                        HeaderList extraHeaders = {}, bool followRedirects = true,
+                        StopToken stop = {});
 
     static QString defaultUserAgent();
 
@@ -61,6 +63,7 @@ private:
     QString _userAgent;
     HeaderList _extraHeaders;
     bool _followRedirects;
+    StopToken _stop;
     ScopedLogger _logger{QStringLiteral("WebScraper")};
 };
 

@@ -80,7 +80,7 @@ QNetworkRequest GeminiRestClient::buildRequest(const QString& method) const {
 }
 
 QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
-                                         std::chrono::milliseconds timeout) {
+                                         std::chrono::milliseconds timeout, StopToken stop) {
     const QByteArray bytes =
         QByteArray::fromStdString(body.dump(-1, ' ', false, Json::error_handler_t::replace));
     Channel& channel = leastBusyChannel();
@@ -89,6 +89,7 @@ QCoro::Task<Json> GeminiRestClient::post(QString method, Json body,
     ++channel.inFlight;
 
     const auto tooLarge = abortWhenLargerThan(*reply, maxReplyBytes);
+    const auto stopping = stop.onStop([raw = reply.get()] { raw->abort(); });
     const bool finished = co_await finishWithin(*reply, timeout);
     --channel.inFlight;
     if (!finished)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <tessivo/json_text.h>
+#include <tessivo/stop_token.h>
 
 #include <QCoroTask>
 #include <QNetworkAccessManager>
@@ -29,8 +30,10 @@ public:
 
     // POST {base}/{method} with a JSON body; completes with the JSON reply. Raises
     // GeminiServerException for a non-2xx answer, GeminiTimeoutError when the limit passes
-    // (the request is aborted first), GeminiTransportError when no usable answer came.
-    QCoro::Task<Json> post(QString method, Json body, std::chrono::milliseconds timeout);
+    // (the request is aborted first), GeminiTransportError when no usable answer came, or
+    // when the stop token aborted the request.
+    QCoro::Task<Json> post(QString method, Json body, std::chrono::milliseconds timeout,
+                           StopToken stop = {});
 
 private:
     QNetworkRequest buildRequest(const QString& method) const;

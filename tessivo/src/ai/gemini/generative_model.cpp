@@ -28,10 +28,11 @@ Json GenerativeModel::requestBody(const QList<Content>& contents,
 
 QCoro::Task<GenerateContentResponse>
 GenerativeModel::generateContent(QList<Content> contents, GenerationConfig config,
-                                 std::chrono::milliseconds timeout) {
+                                 std::chrono::milliseconds timeout, StopToken stop) {
     const QString method =
         QStringLiteral("models/") + _modelName + QStringLiteral(":generateContent");
-    const Json reply = co_await _rest.post(method, requestBody(contents, config), timeout);
+    const Json reply =
+        co_await _rest.post(method, requestBody(contents, config), timeout, std::move(stop));
     co_return GenerateContentResponse::fromJson(reply);
 }
 

@@ -4,6 +4,8 @@
 #include "ai/gemini/generate_content_response.h"
 #include "ai/gemini/request_parts.h"
 
+#include <tessivo/stop_token.h>
+
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -32,7 +34,8 @@ public:
 
     QCoro::Task<GenerateContentResponse> generateContent(QList<Content> contents,
                                                          GenerationConfig config,
-                                                         std::chrono::milliseconds timeout);
+                                                         std::chrono::milliseconds timeout,
+                                                         StopToken stop = {});
 
 private:
     QString _modelName;

@@ -99,9 +99,15 @@ Browser::~Browser() {
     if (_process.state() == QProcess::NotRunning)
         return;
     // The profile is thrown away, so nothing needs a graceful shutdown.
+    terminate();
+    _process.waitForFinished(shutdownWaitMs);
+}
+
+void Browser::terminate() {
+    if (_process.state() == QProcess::NotRunning)
+        return;
     endProcessGroup();
     _process.kill();
-    _process.waitForFinished(shutdownWaitMs);
 }
 
 void Browser::endProcessGroup() {

@@ -34,6 +34,9 @@ public:
     Browser(const Browser&) = delete;
     Browser& operator=(const Browser&) = delete;
 
+    // Ends the process at once; every call and tab in flight fails.
+    void terminate();
+
     // False once the process has ended or the DevTools connection is lost.
     bool isConnected() const;
     qint64 processId() const { return _process.processId(); }
