@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 
 using namespace tessivo;
@@ -89,13 +90,14 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
     });
     const QString url = pages.url(QStringLiteral("/small"));
 
-    JavaScriptScraper scraper(seconds(30), true, cdp::Viewport{},
-                              JavaScriptScraper::defaultUserAgent(), settleWait);
+    auto scraper = std::make_unique<JavaScriptScraper>(
+        seconds(30), true, cdp::Viewport{}, JavaScriptScraper::defaultUserAgent(), settleWait);
     QElapsedTimer timer;
     timer.start();
-    co_await scraper.initialize();
+    co_await scraper->initialize();
     const double launchMs = timer.nsecsElapsed() / 1e6;
-    const qint64 group = scraper.browser()->processId();
+    // The browser leads the process group that its helpers share.
+    const qint64 group = scraper->browser()->processId();
 
     double peakMb = browserMemoryMb(group);
     QList<double> basic;
@@ -103,22 +105,27 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
     const double waitMs = double(settleWait.count());
     for (int i = 0; i < reads; ++i) {
         timer.restart();
-        co_await scraper.scrapeUrl(url);
+        co_await scraper->scrapeUrl(url);
         basic << timer.nsecsElapsed() / 1e6 - waitMs;
         peakMb = std::max(peakMb, browserMemoryMb(group));
 
         timer.restart();
-        co_await scraper.scrapeUrlComprehensive(url);
+        co_await scraper->scrapeUrlComprehensive(url);
         comprehensive << timer.nsecsElapsed() / 1e6 - waitMs;
         peakMb = std::max(peakMb, browserMemoryMb(group));
     }
 
     QString nestedOutcome = QStringLiteral("read");
     try {
-        co_await scraper.scrapeUrlComprehensive(pages.url(QStringLiteral("/nested")));
+        co_await scraper->scrapeUrlComprehensive(pages.url(QStringLiteral("/nested")));
     } catch (const std::exception& error) {
         nestedOutcome = errorText(error).section(u'\n', 0, 0);
     }
+
+    // Closing waits until the browser has shut down and its profile is removed.
+    timer.restart();
+    scraper.reset();
+    const double closeMs = timer.nsecsElapsed() / 1e6;
 
     const Stats b = summarize(basic);
     const Stats c = summarize(comprehensive);
@@ -129,6 +136,7 @@ QCoro::Task<void> run(int reads, milliseconds settleWait) {
     std::printf("%-28s %10.0f %10.0f\n", "HTML read above wait (ms)", b.median, b.worst);
     std::printf("%-28s %10.0f %10.0f\n", "full read above wait (ms)", c.median, c.worst);
     std::printf("%-28s %10.0f %10s\n", "browser peak memory (MiB)", peakMb, "-");
+    std::printf("%-28s %10.0f %10s\n", "close (ms)", closeMs, "-");
     std::printf("\nnested page (3,000 items), full read: %s\n", qPrintable(nestedOutcome));
     std::printf("%-28s %10.0f\n", "our peak memory (MiB)", ownPeakMemoryMb());
     QCoreApplication::quit();

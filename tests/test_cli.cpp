@@ -16,8 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 using tessivo::Json;
 using testsupport::FakeGeminiServer;
@@ -128,13 +130,36 @@ bool processRuns(qint64 pid) {
     return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
 }
 
+// Processes of the browser started by a run whose temporary directory was `temporary`: the
+// browser keeps its temporary files in a folder of its own inside it.
+int browserProcessesUnder(const QString& temporary) {
+    const QByteArray variable = "TMPDIR=" + QFile::encodeName(temporary) + '/';
+    int count = 0;
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        if (std::any_of(variables.begin(), variables.end(),
+                        [&](const QByteArray& each) { return each.startsWith(variable); }))
+            ++count;
+    }
+    return count;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class TestCli : public QObject {
     Q_OBJECT
 
 private:
-    QProcessEnvironment environment(const std::optional<QString>& apiKey = envKey) const {
+    QProcessEnvironment environment(std::optional<QString> apiKey = envKey) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         _secrets->addTo(environment);
         environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), _gemini->baseUrl());
@@ -142,6 +167,20 @@ private:
         if (apiKey)
             environment.insert(QStringLiteral("GEMINI_API_KEY"), *apiKey);
         return environment;
+    }
+
+    // Serves the local servers until the process ends; false when it did not within a minute.
+    static bool waitForEnd(QProcess& process) {
+        QEventLoop loop;
+        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
+        if (process.state() != QProcess::NotRunning)
+            loop.exec();
+        if (process.state() == QProcess::NotRunning)
+            return true;
+        process.kill();
+        process.waitForFinished();
+        return false;
     }
 
     // Runs veltrane with a time limit, serving the local servers meanwhile.
@@ -154,16 +193,8 @@ private:
             return {};
         process.write(input);
         process.closeWriteChannel();
-        QEventLoop loop;
-        connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(std::chrono::seconds(60), &loop, &QEventLoop::quit);
-        if (process.state() != QProcess::NotRunning)
-            loop.exec();
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
+        if (!waitForEnd(process))
             return {};
-        }
         return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
                 QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -621,6 +652,65 @@ private slots:
         QCOMPARE(result.status, 0);
         QVERIFY2(result.out.startsWith(usage), qPrintable(result.out));
         QCOMPARE(result.err, QString());
+    }
+    // However a run that renders in the browser ends, nothing of the browser is left: no
+    // process, no profile and no temporary folder of its own.
+    void browserLeavesNothingBehind_data() {
+        QTest::addColumn<int>("signal"); // 0: the run ends by itself
+        QTest::addColumn<bool>("toWholeJob");
+        QTest::newRow("normal end") << 0 << false;
+        QTest::newRow("Ctrl+C") << SIGINT << true;
+        QTest::newRow("terminated") << SIGTERM << false;
+        QTest::newRow("killed") << SIGKILL << false;
+    }
+
+    void browserLeavesNothingBehind() {
+        QFETCH(int, signal);
+        QFETCH(bool, toWholeJob);
+        bool loading = false;
+        _pages->route("/stalled", [&loading](const auto&) {
+            loading = true;
+            HttpResponse response;
+            response.neverAnswer = true;
+            return response;
+        });
+        const QTemporaryDir temporary;
+        QProcessEnvironment runEnvironment = environment();
+        runEnvironment.insert(QStringLiteral("TMPDIR"), temporary.path());
+        QProcess process;
+        process.setProcessEnvironment(runEnvironment);
+        // A job of its own, as a shell starts it, so that a Ctrl+C can reach all of it.
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        const QString url = signal == 0 ? pageA() : _pages->url(QStringLiteral("/stalled"));
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE),
+                      {QStringLiteral("extract"), url, QStringLiteral("--field"),
+                       QStringLiteral("title:string"), QStringLiteral("--js")});
+        QVERIFY(process.waitForStarted());
+
+        if (signal == 0) {
+            QVERIFY(waitForEnd(process));
+            QCOMPARE(process.exitCode(), 0);
+            // Closed and cleaned up before the run ends.
+            QCOMPARE(browserProcessesUnder(temporary.path()), 0);
+            QCOMPARE(entriesOf(temporary.path()), QStringList());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(loading, 30000);
+        QVERIFY(browserProcessesUnder(temporary.path()) > 0);
+        ::kill(toWholeJob ? -static_cast<pid_t>(process.processId())
+                          : static_cast<pid_t>(process.processId()),
+               signal);
+        QVERIFY(waitForEnd(process));
+        if (signal == SIGKILL) {
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+        } else {
+            // A stopped run ends on its own, with the shell's code for the signal.
+            QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(process.exitCode(), 128 + signal);
+        }
+        // The browser shuts down once its pipe ends with us; the launcher then removes the rest.
+        QTRY_COMPARE_WITH_TIMEOUT(browserProcessesUnder(temporary.path()), 0, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(entriesOf(temporary.path()), QStringList(), 10000);
     }
 };
 

@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <unistd.h>
@@ -39,21 +42,24 @@ template <typename Failure, typename T> std::optional<Failure> failureOf(QCoro::
     return std::nullopt;
 }
 
-// Browser processes started by this test process (the launcher script execs into Chromium).
+// Browser processes started by this test process, each through a launcher of its own.
 int childBrowserCount() {
-    int count = 0;
+    QHash<qint64, qint64> parents;
+    QSet<qint64> browsers;
     const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray text = stat.readAll();
-        const qsizetype nameEnd = text.lastIndexOf(')');
-        const QList<QByteArray> fields = text.mid(nameEnd + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == getpid() && text.contains("(chromium)"))
-            ++count;
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        parents.insert(entry.toLongLong(), fields.value(1).toLongLong());
+        if (text.contains("(chromium)"))
+            browsers.insert(entry.toLongLong());
     }
-    return count;
+    return static_cast<int>(std::count_if(browsers.begin(), browsers.end(), [&](qint64 pid) {
+        return parents.value(parents.value(pid)) == getpid();
+    }));
 }
 
 // Sets PATH for one test and puts it back however the test ends.

@@ -5,14 +5,15 @@
 #include <QCoroProcess>
 #include <QCoroTimer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#ifdef Q_OS_UNIX
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
-#endif
+#include <utility>
 
 namespace tessivo::cdp {
 
@@ -21,8 +22,29 @@ namespace {
 using namespace std::chrono;
 
 constexpr qsizetype stderrTailSize = 4096;
-constexpr milliseconds endpointPollInterval{25};
-constexpr int shutdownWaitMs = 5000;
+constexpr milliseconds launchPollInterval{25};
+// A clean shutdown takes a few seconds on a busy machine.
+constexpr int closeWaitMs = 10'000;
+constexpr int killWaitMs = 5000;
+
+// Runs the browser ("$@") in a session of its own and waits for it; then ends whatever is left
+// of that session (helpers of a browser that crashed or was killed linger for a second or two
+// and would write into the profile again) and removes the profile ($1). This happens however
+// the browser ends, also after we were stopped or killed: the browser ends when its pipe does,
+// and the launcher lives through the signals that stop us. It gives up its copy of the pipe so
+// that only the browser holds that end.
+const auto launcherScript = QStringLiteral(R"sh(trap '' INT TERM HUP PIPE
+profile=$1
+shift
+setsid "$@" >/dev/null &
+browser=$!
+exec 3>&- 4>&-
+echo "$browser"
+wait "$browser"
+status=$?
+kill -KILL "-$browser" 2>/dev/null
+rm -rf -- "$profile"
+exit "$status")sh");
 
 QString findExecutable(const QString& requested) {
     if (!requested.isEmpty()) {
@@ -41,26 +63,36 @@ QString findExecutable(const QString& requested) {
                            .arg(Browser::executableNames().join(QStringLiteral(", "))));
 }
 
-// Chromium writes the port it chose and the browser's WebSocket path into this file.
-std::optional<QUrl> readEndpoint(const QString& portFile) {
-    QFile file(portFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> lines = file.readAll().split('\n');
-    if (lines.size() < 2)
-        return std::nullopt;
-    bool isNumber = false;
-    const int port = lines[0].trimmed().toInt(&isNumber);
-    const QByteArray path = lines[1].trimmed();
-    if (!isNumber || port <= 0 || port > 65535 || !path.startsWith("/devtools/browser/"))
-        return std::nullopt;
-    return QUrl(QStringLiteral("ws://127.0.0.1:%1%2")
-                    .arg(QString::number(port), QString::fromLatin1(path)));
-}
-
 milliseconds remaining(steady_clock::time_point deadline) {
     return std::max(duration_cast<milliseconds>(deadline - steady_clock::now()), milliseconds{1});
 }
+
+// Our end and the browser's end of the DevTools pipe; neither leaks into other children.
+std::pair<int, int> pipeEnds() {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        throw BrowserError(QStringLiteral("Could not create the DevTools pipe: ") +
+                           QString::fromLocal8Bit(::strerror(errno)));
+    return {ends[0], ends[1]};
+}
+
+// Closes a descriptor when it goes out of scope, unless it was handed on.
+class Descriptor {
+public:
+    explicit Descriptor(int fd)
+        : _fd(fd) {}
+    ~Descriptor() {
+        if (_fd >= 0)
+            ::close(_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return _fd; }
+    int release() { return std::exchange(_fd, -1); }
+
+private:
+    int _fd;
+};
 
 } // namespace
 
@@ -80,48 +112,42 @@ Browser::Browser(std::chrono::milliseconds callTimeout)
     : _profile(QDir::temp().filePath(QStringLiteral("tessivo-chromium-XXXXXX")))
     , _connection(std::make_shared<Connection>(callTimeout)) {
     // Only the end of the browser's console output is kept, to explain a failed start.
-    QObject::connect(&_process, &QProcess::readyReadStandardError, [this] {
-        _stderrTail.append(_process.readAllStandardError());
+    QObject::connect(&_launcher, &QProcess::readyReadStandardError, [this] {
+        _stderrTail.append(_launcher.readAllStandardError());
         if (_stderrTail.size() > stderrTailSize)
             _stderrTail = _stderrTail.right(stderrTailSize);
     });
-    _process.setStandardOutputFile(QProcess::nullDevice());
-#ifdef Q_OS_UNIX
-    // A process group of its own, so that the browser and all its helpers can be ended at once.
-    _process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
-    // Helpers that outlive a crashed or killed browser would write into the profile after it
-    // is removed.
-    QObject::connect(&_process, &QProcess::finished, [this] { endProcessGroup(); });
+    _launcher.setStandardInputFile(QProcess::nullDevice());
 }
 
 Browser::~Browser() {
-    if (_process.state() == QProcess::NotRunning)
-        return;
-    // The profile is thrown away, so nothing needs a graceful shutdown.
-    terminate();
-    _process.waitForFinished(shutdownWaitMs);
+    if (_launcher.state() != QProcess::NotRunning)
+        close();
 }
 
+// A stopped run: the browser's whole session ends at once, which closes the pipe and so fails
+// every call and tab in flight; the launcher then removes the profile.
 void Browser::terminate() {
-    if (_process.state() == QProcess::NotRunning)
-        return;
-    endProcessGroup();
-    _process.kill();
+    if (_processId > 0 && _launcher.state() != QProcess::NotRunning)
+        ::kill(-static_cast<pid_t>(_processId), SIGKILL);
 }
 
-void Browser::endProcessGroup() {
-#ifdef Q_OS_UNIX
-    // While any member lives, the group's id cannot be reused; it is forgotten once ended.
-    if (_processGroup > 0)
-        ::kill(-static_cast<pid_t>(_processGroup), SIGKILL);
-    if (_process.state() == QProcess::NotRunning)
-        _processGroup = 0;
-#endif
+// As the browser's own tooling does: ask it to close, give it time to end its helpers and
+// remove its files, and only then end what is left.
+void Browser::close() {
+    _connection->closeAfter(QStringLiteral("Browser.close"));
+    if (_launcher.waitForFinished(closeWaitMs))
+        return;
+    if (_processId > 0)
+        ::kill(-static_cast<pid_t>(_processId), SIGKILL);
+    if (_launcher.waitForFinished(killWaitMs))
+        return;
+    _launcher.kill();
+    _launcher.waitForFinished(killWaitMs);
 }
 
 bool Browser::isConnected() const {
-    return _connection->isOpen() && _process.state() == QProcess::Running;
+    return _connection->isOpen() && _launcher.state() == QProcess::Running;
 }
 
 QCoro::Task<void> Browser::start(QString executable, const LaunchOptions& options) {
@@ -131,42 +157,88 @@ QCoro::Task<void> Browser::start(QString executable, const LaunchOptions& option
     QStringList arguments;
     if (options.headless)
         arguments << QStringLiteral("--headless=new");
-    arguments << QStringLiteral("--remote-debugging-port=0")
+    arguments << QStringLiteral("--remote-debugging-pipe")
               << QStringLiteral("--user-data-dir=") + _profile.path()
               << QStringLiteral("--disable-background-networking")
               << QStringLiteral("--disable-component-update") << QStringLiteral("--disable-sync")
               << options.arguments << QStringLiteral("about:blank");
 
     const auto deadline = steady_clock::now() + options.startupTimeout;
-    const bool started = co_await qCoro(_process).start(executable, arguments);
-    if (!started)
-        throw BrowserError(
-            QStringLiteral("Could not start %1: %2").arg(executable, _process.errorString()));
-    _processGroup = _process.processId();
-    const QUrl endpoint = co_await waitForEndpoint(deadline, options.startupTimeout);
-    co_await _connection->open(endpoint, remaining(deadline));
+    const auto [ours, browsers] = pipeEnds();
+    Descriptor ourEnd(ours);
+    {
+        const Descriptor browserEnd(browsers);
+        startLauncher(executable, arguments, browserEnd.get());
+        const bool started = co_await qCoro(_launcher).waitForStarted();
+        if (!started)
+            throw BrowserError(
+                QStringLiteral("Could not start %1: %2").arg(executable, _launcher.errorString()));
+    }
+    _connection->open(ourEnd.release());
+    _processId = co_await readProcessId(deadline, options.startupTimeout);
+    co_await waitForAnswer(deadline, options.startupTimeout);
 }
 
-QCoro::Task<QUrl> Browser::waitForEndpoint(steady_clock::time_point deadline,
+void Browser::startLauncher(const QString& executable, const QStringList& arguments,
+                            int browserEnd) {
+    // The browser's temporary folders go with its profile.
+    const QString temporary = QDir(_profile.path()).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(temporary);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), temporary);
+    _launcher.setProcessEnvironment(environment);
+    // Chromium reads the pipe on descriptor 3 and writes it on 4.
+    _launcher.setChildProcessModifier([browserEnd] {
+        const int spare = ::fcntl(browserEnd, F_DUPFD, 5);
+        ::dup2(spare, 3);
+        ::dup2(spare, 4);
+        ::close(spare);
+    });
+    _launcher.start(QStringLiteral("/bin/sh"),
+                    QStringList{QStringLiteral("-c"), launcherScript, QStringLiteral("sh"),
+                                _profile.path(), executable} +
+                        arguments);
+}
+
+QCoro::Task<qint64> Browser::readProcessId(steady_clock::time_point deadline,
                                            milliseconds startupTimeout) {
-    const QString portFile = QDir(_profile.path()).filePath(QStringLiteral("DevToolsActivePort"));
-    while (true) {
-        if (const auto endpoint = readEndpoint(portFile))
-            co_return *endpoint;
-        if (_process.state() == QProcess::NotRunning)
+    while (!_launcher.canReadLine()) {
+        if (_launcher.state() == QProcess::NotRunning)
             throw BrowserError(exitText());
         if (steady_clock::now() >= deadline)
-            throw BrowserTimeoutError(
-                QStringLiteral("The browser's DevTools endpoint was not ready within %1 ms")
-                    .arg(startupTimeout.count()));
-        co_await QCoro::sleepFor(endpointPollInterval);
+            throw BrowserTimeoutError(QStringLiteral("The browser did not start within %1 ms")
+                                          .arg(startupTimeout.count()));
+        co_await QCoro::sleepFor(launchPollInterval);
     }
+    co_return _launcher.readLine().trimmed().toLongLong();
+}
+
+QCoro::Task<void> Browser::waitForAnswer(steady_clock::time_point deadline,
+                                         milliseconds startupTimeout) {
+    std::exception_ptr failure;
+    try {
+        co_await _connection->call(QStringLiteral("Browser.getVersion"), Json::object(), {},
+                                   remaining(deadline));
+    } catch (const BrowserTimeoutError&) {
+        throw BrowserTimeoutError(
+            QStringLiteral("The browser did not answer over its DevTools pipe within %1 ms")
+                .arg(startupTimeout.count()));
+    } catch (const BrowserError&) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    if (_connection->isOpen())
+        std::rethrow_exception(failure);
+    // The pipe closed because the browser ended; its exit code and last words tell why.
+    co_await qCoro(_launcher).waitForFinished(remaining(deadline));
+    throw BrowserError(exitText());
 }
 
 QString Browser::exitText() const {
-    QString text = QStringLiteral("The browser exited before its DevTools endpoint was ready "
+    QString text = QStringLiteral("The browser exited before it answered over its DevTools pipe "
                                   "(exit code %1)")
-                       .arg(_process.exitCode());
+                       .arg(_launcher.exitCode());
     const QList<QByteArray> lines = _stderrTail.trimmed().split('\n');
     if (!lines.last().isEmpty())
         text += QStringLiteral(": ") + QString::fromUtf8(lines.last().trimmed());

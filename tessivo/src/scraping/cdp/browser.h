@@ -23,8 +23,10 @@ struct LaunchOptions {
     std::chrono::milliseconds callTimeout{180'000};
 };
 
-// A Chromium process driven over its DevTools WebSocket on loopback, with a fresh profile
-// directory of its own. Destroying it ends the process and removes the profile.
+// A Chromium process driven over its DevTools pipe, with a fresh profile directory of its own
+// that also holds the browser's temporary files. The browser ends when the pipe does, so it
+// cannot outlive us; a small launcher waits for it and then removes the profile, even after we
+// were killed. Destroying it closes the browser and removes the profile.
 class Browser {
 public:
     // Throws BrowserError when no browser is found or it does not come up in time.
@@ -39,7 +41,9 @@ public:
 
     // False once the process has ended or the DevTools connection is lost.
     bool isConnected() const;
-    qint64 processId() const { return _process.processId(); }
+    // The browser's own process (its launcher's child); it leads a session of its own, which
+    // its helpers share.
+    qint64 processId() const { return _processId; }
     QString profilePath() const { return _profile.path(); }
 
     // Opens a tab in the default browser context.
@@ -51,17 +55,20 @@ public:
 private:
     explicit Browser(std::chrono::milliseconds callTimeout);
     QCoro::Task<void> start(QString executable, const LaunchOptions& options);
-    QCoro::Task<QUrl> waitForEndpoint(std::chrono::steady_clock::time_point deadline,
+    void startLauncher(const QString& executable, const QStringList& arguments, int browserEnd);
+    QCoro::Task<qint64> readProcessId(std::chrono::steady_clock::time_point deadline,
                                       std::chrono::milliseconds startupTimeout);
+    QCoro::Task<void> waitForAnswer(std::chrono::steady_clock::time_point deadline,
+                                    std::chrono::milliseconds startupTimeout);
     QCoro::Task<std::unique_ptr<Page>> attach(QString targetId);
     QString exitText() const;
-    void endProcessGroup();
+    void close();
 
     // Declared first so that it is removed last, after the process has ended.
     QTemporaryDir _profile;
     QByteArray _stderrTail;
-    QProcess _process;
-    qint64 _processGroup = 0;
+    QProcess _launcher;
+    qint64 _processId = 0;
     std::shared_ptr<Connection> _connection;
 };
 

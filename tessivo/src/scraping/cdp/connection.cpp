@@ -2,8 +2,6 @@
 
 #include "scraping/cdp/browser_error.h"
 
-#include <QCoroWebSocket>
-
 namespace tessivo::cdp {
 
 namespace {
@@ -15,13 +13,15 @@ QString errorAnswerText(const Json& error) {
     return text;
 }
 
+constexpr int farewellWriteMs = 1000;
+
 } // namespace
 
 Connection::Connection(std::chrono::milliseconds callTimeout, QObject* parent)
     : QObject(parent)
     , _callTimeout(callTimeout) {
-    connect(&_socket, &QWebSocket::textMessageReceived, this, &Connection::onMessage);
-    connect(&_socket, &QWebSocket::disconnected, this, &Connection::onClosed);
+    connect(&_socket, &QLocalSocket::readyRead, this, &Connection::onReadyRead);
+    connect(&_socket, &QLocalSocket::disconnected, this, &Connection::onClosed);
 }
 
 Connection::~Connection() {
@@ -30,15 +30,23 @@ Connection::~Connection() {
     _socket.abort();
 }
 
-QCoro::Task<void> Connection::open(const QUrl& endpoint, std::chrono::milliseconds timeout) {
-    const bool connected = co_await qCoro(_socket).open(endpoint, timeout);
-    if (!connected) {
-        const QString reason = _socket.errorString();
-        _socket.abort();
-        throw BrowserError(QStringLiteral("Could not connect to the DevTools endpoint %1: %2")
-                               .arg(endpoint.toString(), reason));
-    }
+void Connection::open(qintptr descriptor) {
+    if (!_socket.setSocketDescriptor(descriptor))
+        throw BrowserError(QStringLiteral("Could not use the DevTools pipe: ") +
+                           _socket.errorString());
     _open = true;
+}
+
+void Connection::closeAfter(const QString& method) {
+    if (!_open)
+        return;
+    send({{"id", ++_lastId}, {"method", toUtf8(method)}});
+    // A short message into an idle pipe; the bound only guards against a browser that reads
+    // nothing any more.
+    _socket.waitForBytesWritten(farewellWriteMs);
+    _socket.disconnect(this);
+    _socket.abort();
+    onClosed();
 }
 
 QCoro::Task<Json> Connection::call(QString method, Json params, QString sessionId,
@@ -53,7 +61,7 @@ QCoro::Task<Json> Connection::call(QString method, Json params, QString sessionI
     Json message = {{"id", id}, {"method", toUtf8(method)}, {"params", std::move(params)}};
     if (!sessionId.isEmpty())
         message["sessionId"] = toUtf8(sessionId);
-    _socket.sendTextMessage(compactJson(message));
+    send(message);
 
     const auto limit = timeout.value_or(_callTimeout);
     const bool answered = co_await pending->answered.wait(limit);
@@ -75,8 +83,27 @@ void Connection::removeSession(const QString& sessionId) {
     _sessions.remove(sessionId);
 }
 
-void Connection::onMessage(const QString& text) {
-    const Json message = Json::parse(toUtf8(text), nullptr, false);
+void Connection::send(const Json& message) {
+    QByteArray bytes = compactJson(message).toUtf8();
+    bytes.append('\0');
+    _socket.write(bytes);
+}
+
+void Connection::onReadyRead() {
+    _received.append(_socket.readAll());
+    qsizetype start = 0;
+    qsizetype end = 0;
+    while ((end = _received.indexOf('\0', std::max(start, _scanned))) >= 0) {
+        onMessage(_received.constData() + start, end - start);
+        start = end + 1;
+    }
+    _received.remove(0, start);
+    // Only what arrived after the last search can hold the next end.
+    _scanned = _received.size();
+}
+
+void Connection::onMessage(const char* text, qsizetype size) {
+    const Json message = Json::parse(std::string_view(text, size), nullptr, false);
     if (!message.is_object())
         return; // unreadable: there is no id to match it to
     if (message.contains("id")) {

@@ -3,11 +3,11 @@
 #include "utils/wait_queue.h"
 #include <tessivo/json_text.h>
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QHash>
+#include <QLocalSocket>
 #include <QObject>
-#include <QUrl>
-#include <QWebSocket>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -24,8 +24,9 @@ public:
     virtual void onDetached(const QString& reason) = 0;
 };
 
-// One DevTools WebSocket: calls are matched to their answers by id, and the events of each
-// flat session go to that session's listener.
+// One DevTools pipe: messages are JSON texts, each ended by a NUL byte, over a socket whose
+// other end the browser reads and writes. Calls are matched to their answers by id, and the
+// events of each flat session go to that session's listener.
 class Connection : public QObject {
     Q_OBJECT
 
@@ -33,9 +34,12 @@ public:
     explicit Connection(std::chrono::milliseconds callTimeout, QObject* parent = nullptr);
     ~Connection() override;
 
-    // Throws BrowserError when the endpoint cannot be reached within the time given.
-    QCoro::Task<void> open(const QUrl& endpoint, std::chrono::milliseconds timeout);
+    // Takes over our end of the socket. Throws BrowserError when it cannot be used.
+    void open(qintptr descriptor);
     bool isOpen() const { return _open; }
+    // Sends a last method without waiting for its answer, then ends the pipe, which the
+    // browser also takes as the order to shut down. Pending calls fail.
+    void closeAfter(const QString& method);
 
     // Sends a method to the browser (empty sessionId) or to a tab's session and completes with
     // its result. Throws BrowserError for an error answer or a lost connection or session, and
@@ -54,14 +58,19 @@ private:
         WaitQueue answered;
     };
 
-    void onMessage(const QString& text);
+    void send(const Json& message);
+    void onReadyRead();
+    void onMessage(const char* text, qsizetype size);
     void onAnswer(const Json& message);
     void onEvent(const std::string& method, const Json& params, const QString& sessionId);
     void onClosed();
     void finish(PendingCall& call, std::optional<Json> result, std::optional<QString> error);
     void failSession(const QString& sessionId, const QString& reason);
 
-    QWebSocket _socket;
+    QLocalSocket _socket;
+    QByteArray _received;
+    // Where the search for the next message's end goes on in _received.
+    qsizetype _scanned = 0;
     bool _open = false;
     std::chrono::milliseconds _callTimeout;
     qint64 _lastId = 0;
