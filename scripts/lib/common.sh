@@ -14,6 +14,7 @@ VELTRANE_PACKAGES=(
     fonts-inter chromium
     dbus gnome-keyring
     libbenchmark-dev zlib1g-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 ensure_packages() {
