@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Layouts
+import Veltrane
+
+// A library list page: title bar, the notifier's list as cards, an edit sheet per entry and
+// the deletion confirmation. A failed delete shows nothing and leaves the list as it is.
+Item {
+    id: page
+
+    property string title
+    required property var notifier
+    property string emptyIcon
+    property string emptyTitle
+    property string emptyMessage
+    property string deleteTitle
+    property string deleteText
+    // The sheet that edits one entry, given its record.
+    property Component editSheet
+    property alias card: body.card
+
+    signal message(string text)
+
+    function confirmDelete(deleteEntry) {
+        confirm.ask(deleteTitle, deleteText, "Delete", deleteEntry)
+    }
+
+    function edit(row) {
+        const sheet = editSheet.createObject(page, { "record": notifier.get(row) })
+        sheet.closed.connect(() => sheet.destroy())
+        sheet.open()
+    }
+
+    ConfirmDialog {
+        id: confirm
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        PageTitleBar {
+            title: page.title
+            Layout.fillWidth: true
+        }
+
+        AsyncListBody {
+            id: body
+
+            notifier: page.notifier
+            emptyIcon: page.emptyIcon
+            emptyTitle: page.emptyTitle
+            emptyMessage: page.emptyMessage
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+    }
+}
