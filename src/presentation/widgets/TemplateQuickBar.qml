@@ -49,6 +49,9 @@ Flickable {
                 visible: index < 5
                 text: name
                 Accessible.name: name
+                Accessible.role: Accessible.Button
+                Accessible.checkable: true
+                Accessible.checked: selected
                 hoverEnabled: true
                 leftPadding: 14
                 rightPadding: 14
