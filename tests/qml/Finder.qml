@@ -7,7 +7,8 @@ QtObject {
     id: finder
 
     required property TestCase test
-    readonly property Item root: test.Window.window ? test.Window.window.contentItem : null
+    // The test's own window unless told otherwise.
+    property Item root: test.Window.window ? test.Window.window.contentItem : null
 
     function _collect(item, predicate, found) {
         if (!item || !item.visible)

@@ -8,6 +8,8 @@
 #include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
 
+#include <QCoroQml>
+#include <QDir>
 #include <QEventLoop>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -20,6 +22,37 @@ Q_IMPORT_QML_PLUGIN(VeltranePlugin)
 
 using namespace testsupport;
 
+// What a test file may ask of the local servers.
+class TestServers : public QObject {
+    Q_OBJECT
+
+public:
+    TestServers() {
+        // /lamp, /desk, ...: short pages named after their path; the fake model answers from
+        // the schema with values drawn from the page.
+        _pages.setFallback([](const HttpRequest& request) {
+            const QByteArray name = request.path().mid(1).toUpper();
+            return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
+                                      name +
+                                      "</h1><p>A page long enough to be worth reading, about "
+                                      "desk lamps and their prices.</p></body></html>");
+        });
+        setGeminiLatency(300);
+        qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
+    }
+
+    Q_INVOKABLE QString pageUrl(const QString& name) const {
+        return _pages.url(QStringLiteral("/") + name);
+    }
+    Q_INVOKABLE void setGeminiLatency(int milliseconds) {
+        _gemini.setLatency(std::chrono::milliseconds(milliseconds));
+    }
+
+private:
+    HttpTestServer _pages;
+    FakeGeminiServer _gemini;
+};
+
 class QmlTestSetup : public QObject {
     Q_OBJECT
 
@@ -28,18 +61,19 @@ public slots:
         veltrane::MainApp::prepareStyle();
         veltrane::MainApp::loadFonts();
         _home = std::make_unique<TemporaryConfigHome>();
-        _pages = std::make_unique<HttpTestServer>();
-        _gemini = std::make_unique<FakeGeminiServer>();
-        servePages();
-        qputenv("TESSIVO_GEMINI_BASE_URL", _gemini->baseUrl().toUtf8());
+        _servers = std::make_unique<TestServers>();
         _state = std::make_unique<veltrane::AppState>();
         veltrane::AppState::setInstance(_state.get());
+        QCoro::Qml::registerTypes();
     }
 
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->rootContext()->setContextProperty(QStringLiteral("testPageBase"),
-                                                  _pages->url(QStringLiteral("/")));
+        engine->rootContext()->setContextProperty(QStringLiteral("testServers"), _servers.get());
+        // Where the screenshot mode writes its pictures.
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("screenshotDir"),
+            qEnvironmentVariable("VELTRANE_SCREENSHOT_DIR", QDir::tempPath()));
     }
 
     // A run saves an API key; the next test program starts without one.
@@ -54,21 +88,8 @@ public slots:
     }
 
 private:
-    // /lamp, /desk, ...: short product pages; the fake model answers from the schema.
-    void servePages() {
-        _pages->setFallback([](const HttpRequest& request) {
-            const QByteArray name = request.path().mid(1).toUpper();
-            return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
-                                      name +
-                                      "</h1><p>A page long enough to be worth reading, about "
-                                      "desk lamps and their prices.</p></body></html>");
-        });
-        _gemini->setLatency(std::chrono::milliseconds(300));
-    }
-
     std::unique_ptr<TemporaryConfigHome> _home;
-    std::unique_ptr<HttpTestServer> _pages;
-    std::unique_ptr<FakeGeminiServer> _gemini;
+    std::unique_ptr<TestServers> _servers;
     std::unique_ptr<veltrane::AppState> _state;
 };
 

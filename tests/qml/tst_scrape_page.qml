@@ -117,7 +117,7 @@ TestCase {
 
     function test_removing_every_row_empties_the_schema() {
         typeRows([])
-        find.type("https://example.com/item1", testPageBase + "lamp")
+        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
         find.click("START EXTRACTION")
         tryCompare(messages, "count", 1)
         compare(messages.signalArguments[0][0], "Schema cannot be empty")
@@ -126,7 +126,7 @@ TestCase {
     function test_template_chip_loads_the_template() {
         find.type("https://example.com/item1", "https://shop.test/kept")
         find.click("Events")
-        tryCompare(test, "fieldCount", 8)
+        tryVerify(() => fieldNames().length === 8)
         compare(fieldNames()[0], "title")
         compare(fieldNames()[7], "organizer")
         verify(find.one("Add context, filter rules, or formatting preferences...").text
@@ -135,8 +135,6 @@ TestCase {
         verify(!find.one("News Articles").Accessible.checked)
         compare(find.one("https://example.com/item1").text, "https://shop.test/kept")
     }
-
-    readonly property int fieldCount: find.named("Field Name").length
 
     function test_my_schemas_loads_a_saved_schema() {
         find.click("Events") // selected chip and instructions must survive the schema pick
@@ -156,7 +154,7 @@ TestCase {
 
     function test_a_run_goes_busy_then_shows_the_result() {
         typeRows([["title", "string"]])
-        find.type("https://example.com/item1", testPageBase + "lamp")
+        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extracting data with AI..."), 5000)
         verify(find.one("https://example.com/item1").readOnly)
@@ -171,7 +169,7 @@ TestCase {
         find.click("Start New")
         tryVerify(() => find.shows("START EXTRACTION"))
         verify(!find.shows("Extraction Result"))
-        compare(find.one("https://example.com/item1").text, testPageBase + "lamp")
+        compare(find.one("https://example.com/item1").text, testServers.pageUrl("lamp"))
         verify(!find.one("https://example.com/item1").readOnly)
         compare(fieldNames(), ["title"])
     }
