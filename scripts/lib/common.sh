@@ -50,7 +50,6 @@ run_in_throwaway_session() {
     # The keyring daemon exits together with the session bus that dbus-run-session tears down.
     HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
         XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
-        TESSIVO_GEMINI_BASE_URL= GEMINI_API_KEY= \
         dbus-run-session -- bash -c '
             set -euo pipefail
             unset TESSIVO_GEMINI_BASE_URL GEMINI_API_KEY

@@ -8,6 +8,7 @@ TestCase {
 
     name: "ItemPicker"
     when: windowShown
+    visible: true
     width: 900
     height: 1400
 

@@ -8,6 +8,7 @@ TestCase {
 
     name: "MainWindow"
     when: windowShown
+    visible: true
     width: 1280
     height: 900
 

@@ -8,6 +8,7 @@ TestCase {
 
     name: "ResultViewer"
     when: windowShown
+    visible: true
     width: 800
     height: 900
 

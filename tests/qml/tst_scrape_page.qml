@@ -9,6 +9,7 @@ TestCase {
 
     name: "ScrapePage"
     when: windowShown
+    visible: true
     width: 1100
     height: 2400
 

@@ -12,6 +12,7 @@ TestCase {
 
     name: "Screenshots"
     when: windowShown
+    visible: true
 
     property var window: null
 

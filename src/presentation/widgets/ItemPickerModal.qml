@@ -139,7 +139,7 @@ Drawer {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: PickerTile {
-                    icon: picker.icon
+                    iconName: picker.icon
                     required property var modelData
                     required property int index
 

@@ -27,7 +27,7 @@ Item {
     }
 
     implicitHeight: panel.height + 32
-    visible: panel.opacity > 0
+    visible: shown || panel.opacity > 0
 
     Rectangle {
         id: panel

@@ -11,7 +11,7 @@ AbstractButton {
     property string heading
     property string subheading
     property bool system: false
-    property string icon
+    property string iconName
     property int enterDelay: 0
 
     text: heading
@@ -37,7 +37,7 @@ AbstractButton {
             color: Theme.tint(Theme.primary, 0.15)
             Icon {
                 anchors.centerIn: parent
-                name: tile.icon
+                name: tile.iconName
                 color: Theme.accent
             }
         }
