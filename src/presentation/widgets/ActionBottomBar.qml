@@ -46,8 +46,9 @@ Rectangle {
                 anchors.centerIn: parent
                 visible: bar.isLoading
                 running: bar.isLoading
-                width: 24
-                height: 24
+                width: 28
+                height: 28
+                padding: 0
                 Material.accent: "white"
             }
         }

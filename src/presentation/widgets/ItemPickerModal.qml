@@ -51,6 +51,10 @@ Drawer {
     parent: Overlay.overlay
     onClosed: _onPick = null
 
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
+
     background: Rectangle {
         color: Theme.background
         radius: Theme.sheetRadius

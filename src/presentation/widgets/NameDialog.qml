@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Veltrane
 
@@ -26,17 +25,37 @@ Dialog {
     width: Math.min(parent.width - 48, 420)
     modal: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    Material.background: Theme.surface
+    padding: 24
+    topPadding: 8
+
+    background: Rectangle {
+        color: Theme.surface
+        radius: 16
+        border.color: Theme.faint
+    }
+
+    header: Text {
+        text: dialog.title
+        color: "white"
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeTitle
+        font.weight: Font.DemiBold
+        topPadding: 24
+        leftPadding: 24
+        bottomPadding: 16
+    }
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
     onOpened: field.forceActiveFocus()
     onClosed: _onName = null
 
-    TextField {
+    AppTextField {
         id: field
 
         width: parent.width
         placeholderText: dialog.hint
-        Accessible.name: dialog.hint
-        font.family: Theme.fontFamily
         onAccepted: saveButton.clicked()
     }
 

@@ -51,6 +51,8 @@ ColumnLayout {
                 font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeBody
                 Accessible.name: "Field Type"
+                topInset: 0
+                bottomInset: 0
                 onActivated: idx => editor.rows.setProperty(line.index, "type",
                                                             idx >= 0 ? editor.typeNames[idx]
                                                                      : "string")
