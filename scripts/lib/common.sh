@@ -11,7 +11,8 @@ VELTRANE_PACKAGES=(
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
-    fonts-inter chromium
+    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform
+    fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring
     libbenchmark-dev zlib1g-dev
 )
