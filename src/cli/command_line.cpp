@@ -35,7 +35,9 @@ CommandLine::CommandLine() {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: veltrane COMMAND [OPTIONS]\n"
+        "Usage: veltrane [COMMAND [OPTIONS]]\n"
+        "\n"
+        "Without a command, veltrane opens its window: the main way to use it.\n"
         "\n"
         "Extracts structured data from web pages with Gemini, sharing the app's history,\n"
         "saved schemas, templates and API key.\n"
