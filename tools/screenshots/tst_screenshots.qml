@@ -90,4 +90,78 @@ TestCase {
         shoot("schema-picker")
         find.click("Close")
     }
+
+    // Selects a sidebar entry once the previous popup has let go of the window.
+    function goTo(entry, shown) {
+        tryVerify(() => {
+            find.click(entry)
+            return find.shows(shown)
+        }, 5000)
+    }
+
+    function topmost(items) {
+        return items.reduce((a, b) => a.mapToItem(null, 0, 0).y <= b.mapToItem(null, 0, 0).y ? a : b)
+    }
+
+    // History: one more extraction with a long URL, many fields and instructions, run
+    // through a controller of its own, so the list shows wrapping chips and an elided URL.
+    function test_6_history() {
+        testServers.setGeminiLatency(0)
+        const controller = Qt.createQmlObject("import Veltrane; ScrapeController {}", test)
+        const fields = ["title", "price", "currency", "address", "city", "bedrooms", "bathrooms",
+                        "area", "yearBuilt", "agent", "phone", "features", "description"]
+        awaited(controller.handleScrape(
+                    [testServers.pageUrl("listings/apartments/berlin/mitte/2-rooms-balcony-"
+                                         + "renovated-quiet-street-near-park-ref-48213?utm_source=newsletter")],
+                    fields.map(name => [name, "string"]), "Prices in euros; skip sponsored listings.",
+                    false, 1))
+        controller.destroy()
+        goTo("History", "Extraction History")
+        shoot("history")
+    }
+
+    function test_7_history_details() {
+        find.click(find.all(item => item.Accessible.name.indexOf("listings/apartments") >= 0
+                            && item.Accessible.role === Accessible.Button)[0].Accessible.name)
+        tryVerify(() => find.shows("Extraction Details"))
+        shoot("history-details")
+        find.click("Close")
+        tryVerify(() => !find.shows("Extraction Details"))
+    }
+
+    function test_8_schemas() {
+        awaited(AppState.savedSchemas.saveSchema("Real estate listing — full detail", [
+            ["title", "string"], ["price", "number"], ["currency", "string"], ["address", "string"],
+            ["bedrooms", "number"], ["bathrooms", "number"], ["area", "number"],
+            ["features", "array"], ["agent", "object"], ["available", "boolean"]]))
+        goTo("Schemas", "Saved Schemas")
+        shoot("schemas")
+    }
+
+    function test_8b_schema_edit() {
+        topmost(find.named("Edit Schema")).clicked()
+        tryVerify(() => find.shows("Save Changes"))
+        shoot("schema-edit")
+        find.click("Close")
+        tryVerify(() => !find.shows("Save Changes"))
+    }
+
+    function test_9_templates() {
+        goTo("Templates", "Extraction Templates")
+        tryVerify(() => find.shows("PREDEFINED"))
+        shoot("templates")
+    }
+
+    function test_9b_template_edit() {
+        topmost(find.named("Edit Template")).clicked()
+        tryVerify(() => find.shows("Save Changes"))
+        shoot("template-edit")
+        find.click("Close")
+        tryVerify(() => !find.shows("Save Changes"))
+    }
+
+    function test_9c_settings() {
+        goTo("Settings", "API Configuration")
+        shoot("settings")
+    }
 }

@@ -26,7 +26,7 @@ Item {
 
     function edit(row) {
         const sheet = editSheet.createObject(page, { "record": notifier.get(row) })
-        sheet.closed.connect(() => sheet.destroy())
+        //sheet.closed.connect(() => sheet.destroy())
         sheet.open()
     }
 
