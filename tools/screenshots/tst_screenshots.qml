@@ -26,7 +26,7 @@ TestCase {
     function shoot(file) {
         wait(700) // let entering animations finish
         const image = grabImage(window.contentItem.parent)
-        verify(image.save(screenshotDir + "/" + file + ".png"), "saved " + file)
+        image.save(screenshotDir + "/" + file + ".png") // throws when it cannot write
     }
 
     function awaited(task) {
@@ -39,8 +39,8 @@ TestCase {
         awaited(AppState.apiKey.save("sample-api-key"))
         awaited(AppState.savedSchemas.saveSchema("Products", [["name", "string"], ["price", "number"], ["inStock", "boolean"]]))
         awaited(AppState.savedSchemas.saveSchema("Contacts", [["person", "string"], ["email", "string"]]))
-        awaited(AppState.templates.saveTemplate("Real Estate", "", [["address", "string"], ["price", "number"], ["bedrooms", "number"], ["features", "array"]], "Prices in euros.", false))
-        awaited(AppState.templates.saveTemplate("Recipes", "", [["dish", "string"], ["ingredients", "array"]], "", false))
+        awaited(AppState.templates.saveTemplate("Real Estate", [["address", "string"], ["price", "number"], ["bedrooms", "number"], ["features", "array"]], "Prices in euros."))
+        awaited(AppState.templates.saveTemplate("Recipes", [["dish", "string"], ["ingredients", "array"]], ""))
         testServers.setGeminiLatency(1500)
 
         const component = Qt.createComponent("qrc:/qt/qml/Veltrane/pages/Main.qml")
@@ -91,12 +91,12 @@ TestCase {
         find.click("Close")
     }
 
-    // Selects a sidebar entry once the previous popup has let go of the window.
+    // Selects a sidebar entry, again while a closing popup still holds the window.
     function goTo(entry, shown) {
         tryVerify(() => {
-            find.click(entry)
+            mouseClick(find.named(entry)[0])
             return find.shows(shown)
-        }, 5000)
+        })
     }
 
     function topmost(items) {
@@ -109,13 +109,13 @@ TestCase {
         testServers.setGeminiLatency(0)
         const controller = Qt.createQmlObject("import Veltrane; ScrapeController {}", test)
         const fields = ["title", "price", "currency", "address", "city", "bedrooms", "bathrooms",
-                        "area", "yearBuilt", "agent", "phone", "features", "description"]
+                        "area", "yearBuilt", "agent", "phone", "features", "description", "floor",
+                        "heating", "parking", "petsAllowed", "availableFrom", "deposit"]
         awaited(controller.handleScrape(
                     [testServers.pageUrl("listings/apartments/berlin/mitte/2-rooms-balcony-"
                                          + "renovated-quiet-street-near-park-ref-48213?utm_source=newsletter")],
                     fields.map(name => [name, "string"]), "Prices in euros; skip sponsored listings.",
                     false, 1))
-        controller.destroy()
         goTo("History", "Extraction History")
         shoot("history")
     }
@@ -147,6 +147,10 @@ TestCase {
     }
 
     function test_9_templates() {
+        awaited(AppState.templates.saveTemplate("Product pages with variants", [
+            ["name", "string"], ["price", "number"], ["variants", "array"], ["inStock", "boolean"]],
+            "Take the price of the selected variant, never the crossed-out list price; when several "
+            + "currencies are shown prefer euros, and give sizes exactly as the page writes them."))
         goTo("Templates", "Extraction Templates")
         tryVerify(() => find.shows("PREDEFINED"))
         shoot("templates")

@@ -13,9 +13,7 @@ LibraryPage {
     emptyMessage: "Save frequently used schema fields here"
     deleteTitle: "Delete Schema"
     deleteText: "Are you sure you want to delete this schema?"
-    editSheet: Component {
-        SchemaEditSheet {}
-    }
+    editor: sheet
 
     card: SchemaCard {
         required property int index
@@ -26,5 +24,9 @@ LibraryPage {
         enterDelay: index * 50
         onEditRequested: page.edit(index)
         onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))
+    }
+
+    SchemaEditSheet {
+        id: sheet
     }
 }

@@ -13,9 +13,7 @@ LibraryPage {
     emptyMessage: "Create templates to save your schemas and instructions"
     deleteTitle: "Delete Template"
     deleteText: "Are you sure you want to delete this template?"
-    editSheet: Component {
-        TemplateEditSheet {}
-    }
+    editor: sheet
 
     card: TemplateCard {
         required property int index
@@ -26,5 +24,9 @@ LibraryPage {
         enterDelay: index * 50
         onEditRequested: page.edit(index)
         onDeleteRequested: page.confirmDelete(() => AppState.templates.deleteTemplate(entryId))
+    }
+
+    TemplateEditSheet {
+        id: sheet
     }
 }

@@ -25,6 +25,7 @@ Popup {
     height: parent ? parent.height * fraction : 0
     y: parent ? parent.height - height : 0
     padding: 0
+    onAboutToShow: fraction = initialFraction
 
     Overlay.modal: Rectangle {
         color: Qt.rgba(0, 0, 0, 0.6)
@@ -32,6 +33,9 @@ Popup {
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+    }
+    exit: Transition {
+        NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 }
     }
 
     background: Rectangle {
@@ -55,6 +59,24 @@ Popup {
 
             Layout.fillWidth: true
             implicitHeight: header.implicitHeight + 22
+
+            // Dragging the grip or the title resizes the sheet within its bounds.
+            MouseArea {
+                property real startY
+                property real startFraction
+
+                anchors.fill: parent
+                cursorShape: Qt.SizeVerCursor
+                onPressed: mouse => {
+                    startY = mapToItem(null, mouse.x, mouse.y).y
+                    startFraction = sheet.fraction
+                }
+                onPositionChanged: mouse => {
+                    const moved = mapToItem(null, mouse.x, mouse.y).y - startY
+                    const wanted = startFraction - moved / sheet.parent.height
+                    sheet.fraction = Math.max(sheet.minFraction, Math.min(sheet.maxFraction, wanted))
+                }
+            }
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -89,20 +111,6 @@ Popup {
                     iconName: "close"
                     tooltip: "Close"
                     onClicked: sheet.close()
-                }
-            }
-
-            DragHandler {
-                property real startFraction
-
-                target: null
-                xAxis.enabled: false
-                onActiveChanged: startFraction = sheet.fraction
-                onTranslationChanged: {
-                    if (!active || !sheet.parent)
-                        return
-                    const wanted = startFraction - translation.y / sheet.parent.height
-                    sheet.fraction = Math.max(sheet.minFraction, Math.min(sheet.maxFraction, wanted))
                 }
             }
         }

@@ -14,8 +14,8 @@ Item {
     property string emptyMessage
     property string deleteTitle
     property string deleteText
-    // The sheet that edits one entry, given its record.
-    property Component editSheet
+    // The sheet that edits an entry (a RecordEditSheet).
+    property RecordEditSheet editor
     property alias card: body.card
 
     signal message(string text)
@@ -25,9 +25,7 @@ Item {
     }
 
     function edit(row) {
-        const sheet = editSheet.createObject(page, { "record": notifier.get(row) })
-        //sheet.closed.connect(() => sheet.destroy())
-        sheet.open()
+        editor.edit(notifier.get(row))
     }
 
     ConfirmDialog {

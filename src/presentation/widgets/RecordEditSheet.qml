@@ -3,26 +3,35 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// Edits a library entry's name, optional instructions and fields in a bottom sheet. The sheet
-// is made for one opening: its state starts from `record` and closing it discards every
-// change. "Save Changes" saves only a trimmed, non-empty name with at least one named field;
+// Edits a library entry's name, optional instructions and fields in a bottom sheet. Each
+// opening starts from the record as it is then, and closing discards every change. "Save Changes" saves only a trimmed, non-empty name with at least one named field;
 // otherwise it does nothing and says nothing.
 BottomSheet {
     id: sheet
 
     // The entry as the notifier's get() gives it: name, fieldNames, fieldTypes and, for a
     // template, customInstructions.
-    required property var record
+    property var record: ({})
     property string nameLabel
     property string nameHint
     property string fieldsHeading
     property bool withInstructions: false
     // Saves (name, fields as [[name, type], ...], trimmed instructions); returns the task.
-    required property var submit
+    property var submit
     readonly property var typeNames: ["string", "number", "boolean", "object", "array"]
 
-    property string nameText: record.name
-    property string instructionsText: record.customInstructions || ""
+    property string nameText
+    property string instructionsText
+
+    function edit(entry) {
+        record = entry
+        nameText = entry.name
+        instructionsText = entry.customInstructions || ""
+        rows.clear()
+        for (let i = 0; i < entry.fieldNames.length; ++i)
+            rows.append({ "key": entry.fieldNames[i], "type": entry.fieldTypes[i] })
+        open()
+    }
 
     // The rows' fields by the save rule: names trimmed, blank names dropped, a repeated name
     // keeping the first one's place and the last one's type.
@@ -59,11 +68,6 @@ BottomSheet {
     initialFraction: 0.9
     minFraction: 0.5
     maxFraction: 0.95
-
-    Component.onCompleted: {
-        for (let i = 0; i < record.fieldNames.length; ++i)
-            rows.append({ "key": record.fieldNames[i], "type": record.fieldTypes[i] })
-    }
 
     ListModel {
         id: rows
