@@ -22,7 +22,7 @@ QtObject {
     }
     readonly property Animation _run: SequentialAnimation {
         running: true
-        PauseAnimation { duration: entrance.delay }
+        PauseAnimation { duration: Math.max(0, entrance.delay) }
         NumberAnimation { target: entrance; property: "progress"; to: 1; duration: 300 }
     }
 }
