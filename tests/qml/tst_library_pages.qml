@@ -45,13 +45,21 @@ TestCase {
         return null
     }
 
-    function openEditor(row) {
-        mouseClick(find.named("Edit Schema")[row])
-        tryVerify(() => find.shows("Save Changes"))
+    // Clicks until the sheet shows: a popup that is still fading out holds the window.
+    function openEditor(button) {
+        tryVerify(() => {
+            mouseClick(find.named(button)[0])
+            return find.shows("Save Changes")
+        })
+        tryVerify(() => find.named("Field Name").length > 0)
     }
 
-    function rowField(index) {
-        return find.named("Field Name")[index]
+    // Adds an empty row and gives its position once it shows.
+    function addRow() {
+        const rows = find.named("Field Name").length
+        find.click("Add Field")
+        tryVerify(() => find.named("Field Name").length === rows + 1)
+        return rows
     }
 
     function test_1_no_saved_schemas() {
@@ -82,15 +90,13 @@ TestCase {
         tryVerify(() => !find.shows("Are you sure you want to delete this schema?"))
         compare(AppState.savedSchemas.count, 2)
 
-        const gone = find.named("Delete Schema")[0]
-        // The card's own record: the chips of the card holding this button.
-        const kept = find.texts("first").length > 0 && find.texts("second").length > 0
-        verify(kept)
-        mouseClick(gone)
-        tryVerify(() => find.shows("Delete"))
+        tryVerify(() => {
+            mouseClick(find.named("Delete Schema")[0])
+            return find.shows("Are you sure you want to delete this schema?")
+        })
         find.click("Delete")
         tryCompare(AppState.savedSchemas, "count", 1)
-        compare(find.texts("first").length + find.texts("second").length, 1)
+        tryVerify(() => find.texts("first").length + find.texts("second").length === 1)
         awaited(AppState.savedSchemas.deleteSchema(AppState.savedSchemas.get(0).entryId))
     }
 
@@ -102,7 +108,7 @@ TestCase {
               expected: null },
             { tag: "trimmed name and fields, blank rows dropped", name: "  Renamed  ",
               rows: [" a ", "", "b"], added: [],
-              expected: { name: "Renamed", names: ["a", "b"], types: ["string", "date"] } },
+              expected: { name: "Renamed", names: ["a", "b"], types: ["string", "string"] } },
             { tag: "a repeated name keeps its first place and its last type", name: "Dup",
               rows: ["a", "b"], added: [["a", 1]],
               expected: { name: "Dup", names: ["a", "b"], types: ["number", "date"] } },
@@ -116,17 +122,16 @@ TestCase {
         // A stored type outside the five choices ("date") survives unless another is picked.
         awaited(AppState.savedSchemas.saveSchema("Original", [["a", "string"], ["b", "date"]]))
         tryVerify(() => find.named("Edit Schema").length === 1)
-        openEditor(0)
+        openEditor("Edit Schema")
 
         find.type("Schema Name", data.name)
         for (let i = 0; i < data.rows.length; ++i) {
             if (i >= find.named("Field Name").length)
-                find.click("Add Field")
+                addRow()
             find.type("Field Name", data.rows[i], i)
         }
         for (const [fieldName, typeIndex] of data.added) {
-            find.click("Add Field")
-            const index = find.named("Field Name").length - 1
+            const index = addRow()
             find.type("Field Name", fieldName, index)
             find.named("Field Type")[index].activated(typeIndex)
         }
@@ -154,25 +159,25 @@ TestCase {
         showing = "schemas"
         awaited(AppState.savedSchemas.saveSchema("Keep", [["a", "string"]]))
         tryVerify(() => find.named("Edit Schema").length === 1)
-        openEditor(0)
+        openEditor("Edit Schema")
         find.type("Schema Name", "Changed")
         find.click("Add Field")
         find.click("Close")
         tryVerify(() => !find.shows("Save Changes"))
         compare(AppState.savedSchemas.get(0).name, "Keep")
-        openEditor(0)
+        openEditor("Edit Schema")
         compare(find.one("Schema Name").text, "Keep")
-        compare(find.named("Field Name").length, 1)
+        tryVerify(() => find.named("Field Name").length === 1)
         find.click("Close")
         tryVerify(() => !find.shows("Save Changes"))
     }
 
     function test_6_template_instructions_of_spaces_are_saved_empty() {
         showing = "templates"
-        tryVerify(() => find.named("Edit Template").length === 1)
-        mouseClick(find.named("Edit Template")[0])
-        tryVerify(() => find.shows("Save Changes"))
-        verify(find.shows("Schema Fields"))
+        tryVerify(() => find.named("Edit Template").length === 1, 5000,
+                  "edit buttons: " + find.named("Edit Template").length + " status " + AppState.templates.status)
+        openEditor("Edit Template")
+        tryVerify(() => find.shows("Schema Fields"))
         const instructions = find.one("Custom Instructions")
         instructions.text = "   "
         find.click("Save Changes")

@@ -22,7 +22,7 @@ LibraryPage {
         x: 24
         width: ListView.view.width - 48
         enterDelay: index * 50
-        onEditRequested: page.edit(index)
+        onEditRequested: page.edit(entryId)
         onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))
     }
 

@@ -24,8 +24,12 @@ Item {
         confirm.ask(deleteTitle, deleteText, "Delete", deleteEntry)
     }
 
-    function edit(row) {
-        editor.edit(notifier.get(row))
+    // By id: a card's position can be stale while the list changes under it.
+    function edit(id) {
+        for (let row = 0; row < notifier.count; ++row) {
+            if (notifier.get(row).entryId === id)
+                return editor.edit(notifier.get(row))
+        }
     }
 
     ConfirmDialog {

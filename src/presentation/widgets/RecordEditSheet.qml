@@ -60,7 +60,7 @@ BottomSheet {
         if (fields.length === 0)
             return
         submit(name, fields, instructionsText.trim()).then(function () {
-            if (sheet.opened)
+            if (sheet.visible)
                 sheet.close()
         })
     }
