@@ -13,7 +13,7 @@
 #include <QEventLoop>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QtPlugin>
+#include <QQmlExtensionPlugin>
 #include <QtQuickTest>
 #include <memory>
 #include <qt6keychain/keychain.h>

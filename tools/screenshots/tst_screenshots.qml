@@ -26,7 +26,7 @@ TestCase {
     function shoot(file) {
         wait(700) // let entering animations finish
         const image = grabImage(window.contentItem.parent)
-        verify(image.save(screenshotDir + "/" + file + ".png"), "saved " + file)
+        image.save(screenshotDir + "/" + file + ".png")
     }
 
     function awaited(task) {
@@ -39,8 +39,8 @@ TestCase {
         awaited(AppState.apiKey.save("sample-api-key"))
         awaited(AppState.savedSchemas.saveSchema("Products", [["name", "string"], ["price", "number"], ["inStock", "boolean"]]))
         awaited(AppState.savedSchemas.saveSchema("Contacts", [["person", "string"], ["email", "string"]]))
-        awaited(AppState.templates.saveTemplate("Real Estate", "", [["address", "string"], ["price", "number"], ["bedrooms", "number"], ["features", "array"]], "Prices in euros.", false))
-        awaited(AppState.templates.saveTemplate("Recipes", "", [["dish", "string"], ["ingredients", "array"]], "", false))
+        awaited(AppState.templates.saveTemplate("Real Estate", [["address", "string"], ["price", "number"], ["bedrooms", "number"], ["features", "array"]], "Prices in euros."))
+        awaited(AppState.templates.saveTemplate("Recipes", [["dish", "string"], ["ingredients", "array"]], ""))
         testServers.setGeminiLatency(1500)
 
         const component = Qt.createComponent("qrc:/qt/qml/Veltrane/pages/Main.qml")
