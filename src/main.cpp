@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 #include "cli/command_line.h"
+#include "presentation/providers/app_state.h"
 
 #include <QCoreApplication>
 #include <QtQml/QQmlExtensionPlugin>
@@ -13,7 +14,8 @@ int main(int argc, char* argv[]) {
     if (argc > 1) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("veltrane"));
-        return veltrane::cli::exec(app);
+        veltrane::AppState state;
+        return veltrane::cli::exec(app, state);
     }
     if (!veltrane::displayAvailable()) {
         std::fputs("No display found: run a command such as `veltrane extract --help`, or start "

@@ -26,7 +26,7 @@ TestCase {
     function shoot(file) {
         wait(700) // let entering animations finish
         const image = grabImage(window.contentItem.parent)
-        image.save(screenshotDir + "/" + file + ".png") // throws when it cannot write
+        image.save(screenshotDir + "/" + file + ".png")
     }
 
     function awaited(task) {

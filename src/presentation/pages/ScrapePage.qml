@@ -74,7 +74,7 @@ Item {
 
     function saveTemplate() {
         nameDialog.ask("Save as Template", "e.g. Real Estate", function (name) {
-            AppState.templates.saveTemplate(name, "", currentSchema(), instructions.text, false)
+            AppState.templates.saveTemplate(name, currentSchema(), instructions.text)
         })
     }
 

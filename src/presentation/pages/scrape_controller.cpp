@@ -95,11 +95,11 @@ QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
     return tessivo::compactJson(results);
 }
 
-QCoro::QmlTask ScrapeController::browseSchemas() {
+QCoro::Task<QVariant> ScrapeController::browseSchemasAsync() {
     return browse(_state.savedSchemas(), true);
 }
 
-QCoro::QmlTask ScrapeController::browseTemplates() {
+QCoro::Task<QVariant> ScrapeController::browseTemplatesAsync() {
     return browse(_state.templates(), false);
 }
 

@@ -42,8 +42,10 @@ public:
 
     // The items to pick from, as maps of the list's roles; null when there is nothing to
     // pick. A failed load of the list fails the task.
-    Q_INVOKABLE QCoro::QmlTask browseSchemas();
-    Q_INVOKABLE QCoro::QmlTask browseTemplates();
+    QCoro::Task<QVariant> browseSchemasAsync();
+    QCoro::Task<QVariant> browseTemplatesAsync();
+    Q_INVOKABLE QCoro::QmlTask browseSchemas() { return browseSchemasAsync(); }
+    Q_INVOKABLE QCoro::QmlTask browseTemplates() { return browseTemplatesAsync(); }
 
     // The result as compact JSON on the clipboard.
     Q_INVOKABLE void copyResult(const QString& text);

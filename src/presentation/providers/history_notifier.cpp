@@ -55,11 +55,7 @@ QCoro::Task<> HistoryNotifier::clearAsync() {
 
 void HistoryNotifier::hold(QList<ScrapeHistory> history) {
     _held = std::move(history);
-    QList<RecordListModel::Row> rows;
-    rows.reserve(_held.size());
-    for (const auto& entry : _held)
-        rows.append(rowOf(entry));
-    showRows(std::move(rows));
+    showRecords(_held, rowOf);
 }
 
 } // namespace veltrane

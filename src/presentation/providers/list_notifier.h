@@ -28,6 +28,14 @@ signals:
 protected:
     ListNotifier(AppState& state, QList<QByteArray> roleNames, Delay delay);
 
+    template <typename Record>
+    void showRecords(const QList<Record>& records, RecordListModel::Row (*rowOf)(const Record&)) {
+        QList<RecordListModel::Row> rows;
+        rows.reserve(records.size());
+        for (const Record& record : records)
+            rows.append(rowOf(record));
+        showRows(std::move(rows));
+    }
     void showRows(QList<RecordListModel::Row> rows);
 
     AppState& _state;

@@ -74,11 +74,7 @@ QCoro::QmlTask SavedSchemasNotifier::updateSchema(const QString& id, const QStri
 
 void SavedSchemasNotifier::hold(QList<SavedSchema> schemas) {
     _held = std::move(schemas);
-    QList<RecordListModel::Row> rows;
-    rows.reserve(_held.size());
-    for (const auto& schema : _held)
-        rows.append(rowOf(schema));
-    showRows(std::move(rows));
+    showRecords(_held, rowOf);
 }
 
 } // namespace veltrane

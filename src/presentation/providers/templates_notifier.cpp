@@ -68,11 +68,7 @@ QCoro::QmlTask TemplatesNotifier::updateTemplate(const QString& id, const QStrin
 
 void TemplatesNotifier::hold(QList<ScrapeTemplate> templates) {
     _held = std::move(templates);
-    QList<RecordListModel::Row> rows;
-    rows.reserve(_held.size());
-    for (const auto& scrapeTemplate : _held)
-        rows.append(rowOf(scrapeTemplate));
-    showRows(std::move(rows));
+    showRecords(_held, rowOf);
 }
 
 } // namespace veltrane

@@ -55,8 +55,7 @@ AbstractButton {
                     font.pixelSize: 15
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
-                    Layout.fillWidth: !tile.system
-                    Layout.maximumWidth: implicitWidth
+                    Layout.fillWidth: false
                 }
                 Rectangle {
                     visible: tile.system
