@@ -14,6 +14,7 @@ set(VELTRANE_QML_FILES
     widgets/AppButton.qml
     widgets/AppTextField.qml
     widgets/AsyncListBody.qml
+    widgets/AsyncStatusView.qml
     widgets/BottomSheet.qml
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml

@@ -47,23 +47,9 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
-                anchors.centerIn: parent
-                visible: page.status === AsyncStatus.Loading
-                running: visible
-                Accessible.name: "Loading"
-            }
-
-            Text {
-                anchors.centerIn: parent
-                width: Math.min(implicitWidth, parent.width - 48)
-                visible: page.status === AsyncStatus.Error
-                text: "Error: " + page.notifier.errorText
-                color: Theme.white(0.8)
-                font.family: Theme.fontFamily
-                font.pixelSize: Theme.fontSizeBody
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+            AsyncStatusView {
+                anchors.fill: parent
+                notifier: page.notifier
             }
 
             ScrollView {

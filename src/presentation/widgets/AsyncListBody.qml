@@ -17,23 +17,9 @@ Item {
 
     readonly property int status: notifier.status
 
-    BusyIndicator {
-        anchors.centerIn: parent
-        visible: body.status === AsyncStatus.Loading
-        running: visible
-        Accessible.name: "Loading"
-    }
-
-    Text {
-        anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 48)
-        visible: body.status === AsyncStatus.Error
-        text: "Error: " + body.notifier.errorText
-        color: Theme.white(0.8)
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontSizeBody
-        horizontalAlignment: Text.AlignHCenter
-        wrapMode: Text.Wrap
+    AsyncStatusView {
+        anchors.fill: parent
+        notifier: body.notifier
     }
 
     EmptyStateView {
