@@ -637,8 +637,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("usage");
 
-        QTest::newRow("no arguments") << QStringList{} << "Usage: veltrane COMMAND";
-        QTest::newRow("--help") << QStringList{"--help"} << "Usage: veltrane COMMAND";
+        QTest::newRow("--help") << QStringList{"--help"} << "Usage: veltrane [COMMAND";
         for (const char* command : {"extract", "history", "schemas", "templates", "key"})
             QTest::newRow(command) << QStringList{command, "--help"}
                                    << QStringLiteral("Usage: veltrane %1").arg(command);
@@ -711,6 +710,22 @@ private slots:
         // The browser shuts down once its pipe ends with us; the launcher then removes the rest.
         QTRY_COMPARE_WITH_TIMEOUT(browserProcessesUnder(temporary.path()), 0, 10000);
         QTRY_COMPARE_WITH_TIMEOUT(entriesOf(temporary.path()), QStringList(), 10000);
+    }
+
+    // Without a command veltrane opens its window, which needs a display.
+    void noDisplayForTheWindow() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), QStringList{});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitCode(), 3);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+                 QStringLiteral("No display found: run a command such as `veltrane extract "
+                                "--help`, or start the window from a desktop session\n"));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
     }
 };
 

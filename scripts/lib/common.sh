@@ -11,9 +11,11 @@ VELTRANE_PACKAGES=(
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
-    fonts-inter chromium
+    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform libqt6svg6
+    fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring tzdata
     libbenchmark-dev zlib1g-dev libssl-dev libxml2-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 ensure_packages() {
@@ -37,4 +39,25 @@ ensure_packages() {
 configure_and_build() {
     cmake -S "$VELTRANE_ROOT" -B "$VELTRANE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
     cmake --build "$VELTRANE_BUILD" "$@"
+}
+
+# Runs a command against a throw-away home, the offscreen platform, and a private session bus
+# with an unlocked Secret Service, so nothing it stores outlives it or reaches the user's own.
+run_in_throwaway_session() {
+    local scratch
+    scratch=$(mktemp -d /tmp/veltrane-session.XXXXXX)
+    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/runtime"
+    chmod 700 "$scratch/runtime"
+    local status=0
+    # The keyring daemon exits together with the session bus that dbus-run-session tears down.
+    HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
+        XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
+        dbus-run-session -- bash -c '
+            set -euo pipefail
+            unset TESSIVO_GEMINI_BASE_URL GEMINI_API_KEY
+            printf "veltrane-test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+            "$@"
+        ' bash "$@" || status=$?
+    rm -rf "$scratch"
+    return $status
 }

@@ -25,7 +25,8 @@ QCoro::Task<> runAndQuit(CommandLine& commandLine, QStringList arguments, int& s
 
 } // namespace
 
-CommandLine::CommandLine() {
+CommandLine::CommandLine(AppState& state)
+    : _services(state) {
     _commands.emplace(QStringLiteral("extract"), std::make_unique<ExtractCommand>(_services));
     _commands.emplace(QStringLiteral("history"), std::make_unique<HistoryCommand>(_services));
     _commands.emplace(QStringLiteral("schemas"), std::make_unique<SchemasCommand>(_services));
@@ -35,7 +36,9 @@ CommandLine::CommandLine() {
 
 QString CommandLine::usage() {
     return QStringLiteral(
-        "Usage: veltrane COMMAND [OPTIONS]\n"
+        "Usage: veltrane [COMMAND [OPTIONS]]\n"
+        "\n"
+        "Without a command, veltrane opens its window: the main way to use it.\n"
         "\n"
         "Extracts structured data from web pages with Gemini, sharing the app's history,\n"
         "saved schemas, templates and API key.\n"
@@ -110,13 +113,13 @@ void CommandLine::reportUsageError(const QString& message) const {
         QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(command, message));
 }
 
-int exec(QCoreApplication& app) {
+int exec(QCoreApplication& app, AppState& state) {
     // Standard output is for data: every log line goes to standard error, and only warnings
     // and errors unless --verbose asks for more.
     tessivo::Logger::setStreams(stderr, stderr);
     tessivo::Logger::setMinimumLevel(tessivo::LogLevel::warning);
 
-    CommandLine commandLine;
+    CommandLine commandLine(state);
     int status = exitRunFailed;
     // Started from the running loop, so that a command which ends without ever waiting can
     // still stop it.

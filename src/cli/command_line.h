@@ -16,7 +16,7 @@ namespace veltrane::cli {
 // failure into its message on standard error and an exit status.
 class CommandLine {
 public:
-    CommandLine();
+    explicit CommandLine(AppState& state);
 
     static QString usage();
 
@@ -32,7 +32,8 @@ private:
     QString _commandName; // the command being run, for messages
 };
 
-// Runs the command line of the application's arguments on its event loop; the exit status.
-int exec(QCoreApplication& app);
+// Runs the command line of the application's arguments on its event loop, over the app's
+// state graph; the exit status.
+int exec(QCoreApplication& app, AppState& state);
 
 } // namespace veltrane::cli

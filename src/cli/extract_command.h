@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cli/command.h"
-#include "cli/result_format.h"
 #include "cli/services.h"
+#include "data/export/result_format.h"
 
 namespace veltrane::cli {
 

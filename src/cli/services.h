@@ -1,36 +1,35 @@
 #pragma once
 
 #include "cli/environment_settings_repository.h"
-#include "data/repositories/schema_repository_impl.h"
-#include "data/repositories/scraper_repository_impl.h"
-#include "data/repositories/settings_repository_impl.h"
-#include "data/repositories/template_repository_impl.h"
-#include "domain/usecases/clear_history_use_case.h"
-#include "domain/usecases/delete_history_item_use_case.h"
-#include "domain/usecases/get_history_use_case.h"
-#include "domain/usecases/manage_schemas_use_case.h"
-#include "domain/usecases/manage_settings_use_case.h"
-#include "domain/usecases/manage_templates_use_case.h"
-#include "domain/usecases/scrape_use_case.h"
+#include "presentation/providers/app_state.h"
 
 #include <memory>
 
 namespace veltrane::cli {
 
-// The same stores and use cases the app wires, so that a run from the terminal lands in the
-// same history and sees the same schemas, templates and key.
+// The commands' view of the app's state graph: the same stores and use cases the window
+// uses, so that a run from the terminal lands in the same history and sees the same
+// schemas, templates and key.
 struct Services {
-    std::shared_ptr<ScraperRepository> scraper = std::make_shared<ScraperRepositoryImpl>();
-    std::shared_ptr<SettingsRepository> storedSettings = std::make_shared<SettingsRepositoryImpl>();
+    explicit Services(AppState& state)
+        : scrape(state.scraperRepository(),
+                 std::make_shared<EnvironmentSettingsRepository>(state.settingsRepository()))
+        , getHistory(state.getHistoryUseCase())
+        , deleteHistoryItem(state.deleteHistoryItemUseCase())
+        , clearHistory(state.clearHistoryUseCase())
+        , schemas(state.manageSchemasUseCase())
+        , templates(state.manageTemplatesUseCase())
+        , settings(state.manageSettingsUseCase()) {}
 
-    ScrapeUseCase scrape{scraper, std::make_shared<EnvironmentSettingsRepository>(storedSettings)};
-    GetHistoryUseCase getHistory{scraper};
-    DeleteHistoryItemUseCase deleteHistoryItem{scraper};
-    ClearHistoryUseCase clearHistory{scraper};
-    ManageSchemasUseCase schemas{std::make_shared<SchemaRepositoryImpl>()};
-    ManageTemplatesUseCase templates{std::make_shared<TemplateRepositoryImpl>()};
+    // The command line alone takes the key from GEMINI_API_KEY when it is set.
+    ScrapeUseCase scrape;
+    GetHistoryUseCase& getHistory;
+    DeleteHistoryItemUseCase& deleteHistoryItem;
+    ClearHistoryUseCase& clearHistory;
+    ManageSchemasUseCase& schemas;
+    ManageTemplatesUseCase& templates;
     // The credential store alone, whatever the environment says.
-    ManageSettingsUseCase settings{storedSettings};
+    ManageSettingsUseCase& settings;
 };
 
 } // namespace veltrane::cli

@@ -1,8 +1,8 @@
-#include "cli/result_format.h"
+#include "data/export/result_format.h"
 
 #include <tessivo/json_text.h>
 
-namespace veltrane::cli {
+namespace veltrane {
 
 namespace {
 
@@ -118,4 +118,4 @@ QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldS
     return asJson(records);
 }
 
-} // namespace veltrane::cli
+} // namespace veltrane

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace veltrane::cli {
+namespace veltrane {
 
 enum class OutputFormat { json, jsonl, csv };
 
@@ -23,4 +23,4 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
                       OutputFormat format);
 
-} // namespace veltrane::cli
+} // namespace veltrane

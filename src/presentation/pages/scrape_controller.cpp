@@ -1,0 +1,140 @@
+#include "presentation/pages/scrape_controller.h"
+
+#include "domain/usecases/scrape_use_case.h"
+#include "presentation/providers/record_values.h"
+#include <tessivo/exceptions.h>
+#include <tessivo/json_text.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace veltrane {
+
+ScrapeController::ScrapeController(QObject* parent)
+    : ScrapeController(*AppState::instance(), parent) {}
+
+ScrapeController::ScrapeController(AppState& state, QObject* parent)
+    : QObject(parent)
+    , _state(state) {}
+
+QVariantList ScrapeController::buildSchema(const QVariantList& rows) const {
+    tessivo::FieldSchema schema;
+    for (const QVariant& row : rows) {
+        const QVariantList pair = row.toList();
+        const QString name = pair.value(0).toString().trimmed();
+        if (!name.isEmpty())
+            schema.set(name, pair.value(1).toString());
+    }
+    return record_values::pairsFromSchema(schema);
+}
+
+QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
+                                              const QString& customInstructions, bool useJavaScript,
+                                              int concurrency) {
+    return handleScrapeAsync(urls, record_values::schemaFromPairs(schema), customInstructions,
+                             useJavaScript, concurrency);
+}
+
+QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
+                                                  QString customInstructions, bool useJavaScript,
+                                                  int concurrency) {
+    const bool anyUrl = std::any_of(urls.cbegin(), urls.cend(),
+                                    [](const QString& url) { return !url.trimmed().isEmpty(); });
+    if (!anyUrl) {
+        emit message(QStringLiteral("Please enter at least one URL"));
+        co_return;
+    }
+    if (schema.isEmpty()) {
+        emit message(QStringLiteral("Schema cannot be empty"));
+        co_return;
+    }
+    ScrapingLoadingNotifier* loading = _state.scrapingLoading();
+    loading->setLoading(true);
+    co_await runExtraction(std::move(urls), std::move(schema), std::move(customInstructions),
+                           useJavaScript, concurrency);
+    loading->setLoading(false);
+}
+
+// Never fails: a failure becomes the "Error: " message. The controller may go with its page
+// meanwhile; the run still ends and the flag still drops.
+QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSchema schema,
+                                              QString customInstructions, bool useJavaScript,
+                                              int concurrency) {
+    QPointer<ScrapeController> self(this);
+    AppState& state = _state;
+    setPages(0, urls.size() > 1 ? int(urls.size()) : 0);
+    QString failure;
+    try {
+        const auto records =
+            co_await state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
+                                                useJavaScript, [self](int done, int total) {
+                                                    if (self)
+                                                        self->setPages(done, total);
+                                                });
+        const QString text = resultText(records);
+        if (self)
+            emit self->resultReady(text);
+        co_await state.history()->refreshAsync();
+    } catch (...) {
+        failure = QStringLiteral("Error: ") + tessivo::errorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    setPages(0, 0);
+    if (!failure.isEmpty())
+        emit message(failure);
+}
+
+QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
+    if (records.size() == 1)
+        return records.first().resultData();
+    tessivo::Json results = tessivo::Json::array();
+    for (const auto& record : records)
+        results.push_back(tessivo::Json::parse(tessivo::toUtf8(record.resultData())));
+    return tessivo::compactJson(results);
+}
+
+QCoro::Task<QVariant> ScrapeController::browseSchemasAsync() {
+    return browse(_state.savedSchemas(), true);
+}
+
+QCoro::Task<QVariant> ScrapeController::browseTemplatesAsync() {
+    return browse(_state.templates(), false);
+}
+
+QCoro::Task<QVariant> ScrapeController::browse(ListNotifier* notifier, bool emptyMeansNothing) {
+    QPointer<ScrapeController> self(this);
+    co_await notifier->settled();
+    if (!self)
+        co_return QVariant();
+    if (emptyMeansNothing && notifier->count() == 0) {
+        emit message(QStringLiteral("No saved schemas found"));
+        co_return QVariant();
+    }
+    QVariantList items;
+    for (int row = 0; row < notifier->count(); ++row)
+        items.append(notifier->get(row));
+    co_return items;
+}
+
+void ScrapeController::copyResult(const QString& text) {
+    QString compact = text;
+    try {
+        compact = tessivo::compactJson(tessivo::Json::parse(tessivo::toUtf8(text)));
+    } catch (const tessivo::Json::exception&) {
+        // Not JSON: copied as it is shown.
+    }
+    QGuiApplication::clipboard()->setText(compact);
+    emit message(QStringLiteral("Result copied"));
+}
+
+void ScrapeController::setPages(int done, int total) {
+    if (done == _pagesDone && total == _pagesTotal)
+        return;
+    _pagesDone = done;
+    _pagesTotal = total;
+    emit pagesChanged();
+}
+
+} // namespace veltrane

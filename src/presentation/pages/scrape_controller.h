@@ -1,0 +1,71 @@
+#pragma once
+
+#include "presentation/providers/app_state.h"
+
+#include <QCoroQmlTask>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace veltrane {
+
+// Runs the scrape page's actions that reach beyond the page: checks the input, runs an
+// extraction through the scrape use case, hands the result text back, refreshes the
+// history, and finds the saved schemas and templates to pick from. Every text it shows goes
+// out through message().
+class ScrapeController : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(int pagesDone READ pagesDone NOTIFY pagesChanged)
+    Q_PROPERTY(int pagesTotal READ pagesTotal NOTIFY pagesChanged)
+
+public:
+    // Over the state QML sees.
+    explicit ScrapeController(QObject* parent = nullptr);
+    ScrapeController(AppState& state, QObject* parent);
+
+    int pagesDone() const { return _pagesDone; }
+    // The URLs of a running batch; 0 while a single URL or nothing runs.
+    int pagesTotal() const { return _pagesTotal; }
+
+    // The page's rows [[name, type], ...] as typed, to the field schema as ordered pairs:
+    // names trimmed, blank names dropped, a repeated name keeping the place of its first
+    // row and the type of its last.
+    Q_INVOKABLE QVariantList buildSchema(const QVariantList& rows) const;
+
+    QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
+                                    QString customInstructions, bool useJavaScript,
+                                    int concurrency);
+    // schema: ordered pairs as buildSchema gives them. Ends when the run has ended.
+    Q_INVOKABLE QCoro::QmlTask handleScrape(const QStringList& urls, const QVariantList& schema,
+                                            const QString& customInstructions, bool useJavaScript,
+                                            int concurrency);
+
+    // The items to pick from, as maps of the list's roles; null when there is nothing to
+    // pick. A failed load of the list fails the task.
+    QCoro::Task<QVariant> browseSchemasAsync();
+    QCoro::Task<QVariant> browseTemplatesAsync();
+    Q_INVOKABLE QCoro::QmlTask browseSchemas() { return browseSchemasAsync(); }
+    Q_INVOKABLE QCoro::QmlTask browseTemplates() { return browseTemplatesAsync(); }
+
+    // The result as compact JSON on the clipboard.
+    Q_INVOKABLE void copyResult(const QString& text);
+
+    static QString resultText(const QList<ScrapeHistory>& records);
+
+signals:
+    void resultReady(const QString& text);
+    void message(const QString& text);
+    void pagesChanged();
+
+private:
+    QCoro::Task<QVariant> browse(ListNotifier* notifier, bool emptyMeansNothing);
+    QCoro::Task<> runExtraction(QStringList urls, tessivo::FieldSchema schema,
+                                QString customInstructions, bool useJavaScript, int concurrency);
+    void setPages(int done, int total);
+
+    AppState& _state;
+    int _pagesDone = 0;
+    int _pagesTotal = 0;
+};
+
+} // namespace veltrane

@@ -1,0 +1,19 @@
+#include "presentation/providers/list_notifier.h"
+
+#include "presentation/providers/app_state.h"
+
+namespace veltrane {
+
+ListNotifier::ListNotifier(AppState& state, QList<QByteArray> roleNames, Delay delay)
+    : AsyncNotifier(std::move(delay), &state)
+    , _state(state)
+    , _model(new RecordListModel(std::move(roleNames), this)) {}
+
+void ListNotifier::showRows(QList<RecordListModel::Row> rows) {
+    const int before = count();
+    _model->assign(std::move(rows));
+    if (count() != before)
+        emit countChanged();
+}
+
+} // namespace veltrane

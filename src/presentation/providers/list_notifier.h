@@ -1,0 +1,47 @@
+#pragma once
+
+#include "presentation/providers/async_notifier.h"
+#include "presentation/providers/record_list_model.h"
+
+namespace veltrane {
+
+class AppState;
+
+// An asynchronous notifier holding a list of records, shown to QML as a list model whose
+// rows stay in place while a reload runs.
+class ListNotifier : public AsyncNotifier {
+    Q_OBJECT
+    Q_PROPERTY(QAbstractListModel* model READ model CONSTANT)
+    Q_PROPERTY(int count READ count NOTIFY countChanged)
+
+public:
+    QAbstractListModel* model() const { return _model; }
+    int count() const { return _model->rowCount(); }
+
+    Q_INVOKABLE QVariantMap get(int row) const { return _model->get(row); }
+
+signals:
+    void countChanged();
+    // A short text for the window's message bar.
+    void message(const QString& text);
+
+protected:
+    ListNotifier(AppState& state, QList<QByteArray> roleNames, Delay delay);
+
+    template <typename Record>
+    void showRecords(const QList<Record>& records, RecordListModel::Row (*rowOf)(const Record&)) {
+        QList<RecordListModel::Row> rows;
+        rows.reserve(records.size());
+        for (const Record& record : records)
+            rows.append(rowOf(record));
+        showRows(std::move(rows));
+    }
+    void showRows(QList<RecordListModel::Row> rows);
+
+    AppState& _state;
+
+private:
+    RecordListModel* _model;
+};
+
+} // namespace veltrane

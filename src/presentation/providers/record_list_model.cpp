@@ -1,0 +1,95 @@
+#include "presentation/providers/record_list_model.h"
+
+#include <QHash>
+
+namespace veltrane {
+
+RecordListModel::RecordListModel(QList<QByteArray> roleNames, QObject* parent)
+    : QAbstractListModel(parent)
+    , _roleNames(std::move(roleNames)) {}
+
+int RecordListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant RecordListModel::data(const QModelIndex& index, int role) const {
+    const int column = role - Qt::UserRole;
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || column < 0 ||
+        column >= _roleNames.size())
+        return {};
+    return _rows[index.row()][column];
+}
+
+QHash<int, QByteArray> RecordListModel::roleNames() const {
+    QHash<int, QByteArray> names;
+    for (qsizetype i = 0; i < _roleNames.size(); ++i)
+        names.insert(Qt::UserRole + int(i), _roleNames[i]);
+    return names;
+}
+
+QVariantMap RecordListModel::get(int row) const {
+    QVariantMap values;
+    if (row < 0 || row >= _rows.size())
+        return values;
+    for (qsizetype i = 0; i < _roleNames.size(); ++i)
+        values.insert(QString::fromLatin1(_roleNames[i]), _rows[row][i]);
+    return values;
+}
+
+void RecordListModel::assign(QList<Row> rows) {
+    removeRowsMissingFrom(rows);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        placeRow(int(i), std::move(rows[i]));
+    if (_rows.size() > rows.size()) {
+        beginRemoveRows({}, int(rows.size()), int(_rows.size() - 1));
+        _rows.resize(rows.size());
+        endRemoveRows();
+    }
+}
+
+void RecordListModel::removeRowsMissingFrom(const QList<Row>& rows) {
+    QHash<QString, int> wanted;
+    for (const Row& row : rows)
+        ++wanted[idOf(row)];
+    // From the end, so that the positions still to visit do not shift.
+    for (qsizetype i = _rows.size() - 1; i >= 0; --i) {
+        int& left = wanted[idOf(_rows[i])];
+        if (left > 0) {
+            --left;
+            continue;
+        }
+        beginRemoveRows({}, int(i), int(i));
+        _rows.removeAt(i);
+        endRemoveRows();
+    }
+}
+
+// Makes the row at position the given one: already there, moved up from further down, or new.
+void RecordListModel::placeRow(int position, Row row) {
+    const qsizetype found = findId(idOf(row), position);
+    if (found < 0) {
+        beginInsertRows({}, position, position);
+        _rows.insert(position, std::move(row));
+        endInsertRows();
+        return;
+    }
+    if (found != position) {
+        beginMoveRows({}, int(found), int(found), {}, position);
+        _rows.move(found, position);
+        endMoveRows();
+    }
+    if (_rows[position] != row) {
+        _rows[position] = std::move(row);
+        emit dataChanged(index(position), index(position));
+    }
+}
+
+qsizetype RecordListModel::findId(const QString& id, qsizetype from) const {
+    for (qsizetype i = from; i < _rows.size(); ++i) {
+        if (idOf(_rows[i]) == id)
+            return i;
+    }
+    return -1;
+}
+
+} // namespace veltrane

@@ -1,0 +1,80 @@
+#include "presentation/providers/saved_schemas_notifier.h"
+
+#include "presentation/providers/app_state.h"
+#include "presentation/providers/record_values.h"
+
+#include <algorithm>
+
+namespace veltrane {
+
+namespace {
+
+RecordListModel::Row rowOf(const SavedSchema& schema) {
+    return {schema.id(),
+            schema.name(),
+            schema.schema().names(),
+            record_values::typesOf(schema.schema()),
+            int(schema.schema().size()),
+            record_values::toDateTime(schema.createdAt())};
+}
+
+} // namespace
+
+SavedSchemasNotifier::SavedSchemasNotifier(AppState& state, Delay delay)
+    : ListNotifier(state,
+                   {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount", "createdAt"},
+                   std::move(delay)) {}
+
+QCoro::Task<> SavedSchemasNotifier::fetch() {
+    hold(co_await _state.manageSchemasUseCase().getSchemas());
+}
+
+QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::FieldSchema schema) {
+    SavedSchema saved(std::move(name), std::move(schema));
+    co_await _state.manageSchemasUseCase().saveSchema(saved);
+    // Read only now: a change made while the store worked is kept.
+    QList<SavedSchema> schemas = _held;
+    schemas.prepend(std::move(saved));
+    hold(std::move(schemas));
+    setData();
+}
+
+QCoro::Task<> SavedSchemasNotifier::updateSchemaAsync(SavedSchema schema) {
+    co_await _state.manageSchemasUseCase().updateSchema(schema);
+    QList<SavedSchema> schemas = _held;
+    std::replace_if(
+        schemas.begin(), schemas.end(),
+        [&](const SavedSchema& held) { return held.id() == schema.id(); }, schema);
+    hold(std::move(schemas));
+    setData();
+}
+
+QCoro::Task<> SavedSchemasNotifier::deleteSchemaAsync(QString id) {
+    co_await _state.manageSchemasUseCase().deleteSchema(id);
+    QList<SavedSchema> schemas = _held;
+    schemas.removeIf([&](const SavedSchema& held) { return held.id() == id; });
+    hold(std::move(schemas));
+    setData();
+}
+
+QCoro::QmlTask SavedSchemasNotifier::saveSchema(const QString& name, const QVariantList& fields) {
+    return saveSchemaAsync(name, record_values::schemaFromPairs(fields));
+}
+
+QCoro::QmlTask SavedSchemasNotifier::updateSchema(const QString& id, const QString& name,
+                                                  const QVariantList& fields) {
+    const auto schema = record_values::schemaFromPairs(fields);
+    const auto held = std::find_if(_held.cbegin(), _held.cend(),
+                                   [&](const SavedSchema& saved) { return saved.id() == id; });
+    if (held != _held.cend())
+        return updateSchemaAsync(held->copyWith(name, schema));
+    // Not held: the store leaves an unknown id alone, and so does the list.
+    return updateSchemaAsync(SavedSchema(name, schema, id));
+}
+
+void SavedSchemasNotifier::hold(QList<SavedSchema> schemas) {
+    _held = std::move(schemas);
+    showRecords(_held, rowOf);
+}
+
+} // namespace veltrane

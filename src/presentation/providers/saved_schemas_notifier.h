@@ -1,0 +1,39 @@
+#pragma once
+
+#include "domain/entities/saved_schema.h"
+#include "presentation/providers/list_notifier.h"
+
+#include <QCoroQmlTask>
+
+namespace veltrane {
+
+// The user's saved field schemas, patched in place after each change.
+class SavedSchemasNotifier : public ListNotifier {
+    Q_OBJECT
+
+public:
+    SavedSchemasNotifier(AppState& state, Delay delay);
+
+    const QList<SavedSchema>& held() const { return _held; }
+
+    QCoro::Task<> saveSchemaAsync(QString name, tessivo::FieldSchema schema);
+    QCoro::Task<> updateSchemaAsync(SavedSchema schema);
+    QCoro::Task<> deleteSchemaAsync(QString id);
+
+    // fields: the ordered pairs [[name, type], ...].
+    Q_INVOKABLE QCoro::QmlTask saveSchema(const QString& name, const QVariantList& fields);
+    // Keeps the schema's id and creation time.
+    Q_INVOKABLE QCoro::QmlTask updateSchema(const QString& id, const QString& name,
+                                            const QVariantList& fields);
+    Q_INVOKABLE QCoro::QmlTask deleteSchema(const QString& id) { return deleteSchemaAsync(id); }
+
+protected:
+    QCoro::Task<> fetch() override;
+
+private:
+    void hold(QList<SavedSchema> schemas);
+
+    QList<SavedSchema> _held;
+};
+
+} // namespace veltrane

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Veltrane
+
+// The page's primary action, a full-width filled button fixed under its scrolling content.
+Rectangle {
+    id: bar
+
+    property string label
+    property bool isLoading: false
+    // False when the page gives no action to run.
+    property bool hasAction: true
+
+    signal pressed
+
+    color: Theme.background
+    implicitHeight: button.implicitHeight + 32
+
+    Rectangle {
+        anchors.top: parent.top
+        width: parent.width
+        height: 1
+        color: Theme.faint
+    }
+
+    AppButton {
+        id: button
+
+        anchors.fill: parent
+        anchors.margins: 16
+        variant: "filled"
+        text: bar.label.toUpperCase()
+        font.bold: true
+        enabled: !bar.isLoading && bar.hasAction
+        contentItem: Item {
+            implicitHeight: 20
+            Text {
+                anchors.centerIn: parent
+                visible: !bar.isLoading
+                text: button.text
+                font: button.font
+                color: "white"
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: bar.isLoading
+                running: bar.isLoading
+                width: 28
+                height: 28
+                padding: 0
+                Material.accent: "white"
+            }
+        }
+        onClicked: bar.pressed()
+    }
+}

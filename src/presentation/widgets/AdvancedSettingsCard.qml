@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// A faintly bordered box: "JavaScript Rendering" switch, divider, "Concurrency" 1 to 10.
+Rectangle {
+    id: card
+
+    property bool useJavaScript: false
+    property int concurrency: 2
+
+    implicitHeight: column.implicitHeight + 24
+    radius: Theme.cardRadius
+    color: "transparent"
+    border.color: Theme.white(0.08)
+
+    ColumnLayout {
+        id: column
+
+        anchors.fill: parent
+        anchors.margins: 12
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        spacing: 8
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text {
+                    text: "JavaScript Rendering"
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeBody
+                    font.weight: Font.Medium
+                }
+                Text {
+                    text: "Enable for heavy React/Vue sites"
+                    color: Theme.muted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+            Switch {
+                checked: card.useJavaScript
+                Accessible.name: "JavaScript Rendering"
+                onToggled: card.useJavaScript = checked
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            height: 1
+            color: Theme.white(0.08)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            Text {
+                text: "Concurrency"
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeBody
+                font.weight: Font.Medium
+                Layout.fillWidth: true
+            }
+            Text {
+                text: card.concurrency
+                color: Theme.accent
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeBody
+                font.bold: true
+            }
+        }
+        Slider {
+            from: 1
+            to: 10
+            stepSize: 1
+            snapMode: Slider.SnapAlways
+            value: card.concurrency
+            Accessible.name: "Concurrency"
+            onMoved: card.concurrency = Math.round(value)
+            Layout.fillWidth: true
+        }
+    }
+}

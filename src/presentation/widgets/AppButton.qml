@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Veltrane
+
+// The window's buttons: "filled" (primary indigo), "tonal" (indigo tint, accent text),
+// "outlined" and "text", each with an optional leading icon.
+Button {
+    id: button
+
+    property string variant: "text"
+    property string iconName
+    property color foreground: variant === "filled" ? "white"
+                               : variant === "tonal" || variant === "text" ? Theme.accent
+                               : Theme.white(0.87)
+    property bool compact: false
+
+    flat: variant === "text"
+    font.family: Theme.fontFamily
+    font.pixelSize: compact ? 13 : 14
+    font.weight: Font.DemiBold
+    font.capitalization: Font.MixedCase
+    leftPadding: variant === "filled" ? 24 : (compact ? 8 : 12)
+    rightPadding: leftPadding
+    topPadding: variant === "filled" ? 16 : (compact ? 6 : 10)
+    bottomPadding: topPadding
+    leftInset: 0
+    rightInset: 0
+    topInset: 0
+    bottomInset: 0
+    Material.elevation: 0
+    Accessible.name: text
+    hoverEnabled: true
+
+    contentItem: Row {
+        spacing: 8
+        opacity: button.enabled ? 1 : 0.5
+
+        Icon {
+            visible: button.iconName !== ""
+            name: button.iconName
+            size: button.compact ? 16 : 18
+            color: button.foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: button.text
+            font: button.font
+            color: button.foreground
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: button.compact ? 32 : 40
+        radius: Theme.buttonRadius
+        color: {
+            if (button.variant === "filled")
+                return button.enabled ? (button.down ? Qt.darker(Theme.primary, 1.15) : Theme.primary)
+                                      : Theme.tint(Theme.primary, 0.4)
+            if (button.variant === "tonal")
+                return Theme.tint(Theme.primary, button.down ? 0.3 : (button.hovered ? 0.24 : 0.18))
+            return button.down ? Theme.white(0.1) : (button.hovered ? Theme.white(0.05) : "transparent")
+        }
+        border.width: button.variant === "outlined" ? 1 : 0
+        border.color: Theme.white(0.15)
+    }
+}

@@ -1,0 +1,40 @@
+import QtQuick
+import QtQuick.Controls
+import Veltrane
+
+// A filled text field with the theme's borders: faint when idle, primary indigo when focused;
+// its hint is also its accessible name.
+TextField {
+    id: field
+
+    property string leadingIcon
+
+    font.family: Theme.fontFamily
+    font.pixelSize: Theme.fontSizeBody
+    color: readOnly ? Theme.muted : "white"
+    placeholderTextColor: Theme.fainter
+    selectionColor: Theme.primary
+    leftPadding: leadingIcon !== "" ? 44 : 14
+    rightPadding: 14
+    topPadding: 12
+    bottomPadding: 12
+    Accessible.name: placeholderText
+    selectByMouse: true
+
+    background: Rectangle {
+        implicitHeight: 46
+        radius: Theme.fieldRadius
+        color: Theme.fieldFill
+        border.width: field.activeFocus && !field.readOnly ? 1.5 : (field.enabled ? 1 : 0)
+        border.color: field.activeFocus && !field.readOnly ? Theme.primary : Theme.faint
+    }
+
+    Icon {
+        visible: field.leadingIcon !== ""
+        name: field.leadingIcon
+        color: Theme.fainter
+        anchors.left: parent.left
+        anchors.leftMargin: 14
+        anchors.verticalCenter: parent.verticalCenter
+    }
+}

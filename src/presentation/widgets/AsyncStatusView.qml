@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Controls
+import Veltrane
+
+// What a page shows while its notifier is not holding data: a centred spinner while loading,
+// the centred "Error: " and the failure's text on error, nothing otherwise.
+Item {
+    id: view
+
+    required property var notifier
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: view.notifier.status === AsyncStatus.Loading
+        running: visible
+        Accessible.name: "Loading"
+    }
+
+    Text {
+        anchors.centerIn: parent
+        width: Math.min(implicitWidth, parent.width - 48)
+        visible: view.notifier.status === AsyncStatus.Error
+        text: "Error: " + view.notifier.errorText
+        color: Theme.white(0.8)
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeBody
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Controls
+import Veltrane
+
+// A round icon-only button; its tooltip is also its accessible name.
+ToolButton {
+    id: button
+
+    property string iconName
+    property string tooltip
+    property color iconColor: Theme.white(0.7)
+    property real iconSize: 20
+
+    Accessible.name: tooltip
+    ToolTip.text: tooltip
+    ToolTip.visible: tooltip !== "" && hovered
+    ToolTip.delay: 500
+    hoverEnabled: true
+
+    contentItem: Icon {
+        name: button.iconName
+        size: button.iconSize
+        color: button.iconColor
+        opacity: button.enabled ? 1 : 0.4
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// "AI Instructions": one multi-line field that grows to three lines, then scrolls.
+SectionCard {
+    id: section
+
+    property alias text: area.text
+
+    title: "AI Instructions"
+
+    ScrollView {
+        id: scroller
+
+        readonly property real lineHeight: fontMetrics.height
+
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(area.contentHeight, lineHeight * 3) + area.topPadding
+                                + area.bottomPadding
+        clip: true
+
+        FontMetrics {
+            id: fontMetrics
+            font: area.font
+        }
+
+        TextArea {
+            id: area
+
+            placeholderText: "Add context, filter rules, or formatting preferences..."
+            Accessible.name: placeholderText
+            wrapMode: TextArea.Wrap
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            color: "white"
+            placeholderTextColor: Theme.fainter
+            selectionColor: Theme.primary
+            selectByMouse: true
+            leftPadding: 14
+            rightPadding: 14
+            topPadding: 12
+            bottomPadding: 12
+            background: Rectangle {
+                radius: Theme.fieldRadius
+                color: Theme.fieldFill
+                border.width: area.activeFocus ? 1.5 : 1
+                border.color: area.activeFocus ? Theme.primary : Theme.faint
+            }
+        }
+    }
+}

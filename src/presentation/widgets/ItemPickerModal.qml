@@ -1,0 +1,160 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Veltrane
+
+// A searchable list in a bottom sheet; gives the picked item, or nothing when closed.
+Drawer {
+    id: picker
+
+    property string title
+    property var items: []
+    property var itemTitle: function (item) { return "" }
+    property var itemSubtitle: function (item) { return "" }
+    property var isSystemItem: null
+    property string icon
+    property var filteredItems: []
+    property var _onPick: null
+
+    // Opens the picker over `list`; onPick(item) runs only when a tile is tapped.
+    function pick(list, onPick) {
+        items = list
+        _onPick = onPick
+        search.text = ""
+        filteredItems = items
+        open()
+    }
+
+    // Keeps the items whose title, or else subtitle, contains the lower-cased query
+    // (not trimmed); always from the full list.
+    function _filter(query) {
+        const needle = query.toLowerCase()
+        filteredItems = items.filter(function (item) {
+            return itemTitle(item).toLowerCase().includes(needle)
+                    || itemSubtitle(item).toLowerCase().includes(needle)
+        })
+    }
+
+    function _choose(item) {
+        const onPick = _onPick
+        close()
+        if (onPick)
+            onPick(item)
+    }
+
+    edge: Qt.BottomEdge
+    width: parent ? parent.width : 0
+    height: parent ? parent.height * 0.7 : 0
+    modal: true
+    dragMargin: 0
+    parent: Overlay.overlay
+    onClosed: _onPick = null
+
+    Overlay.modal: Rectangle {
+        color: Qt.rgba(0, 0, 0, 0.6)
+    }
+
+    background: Rectangle {
+        color: Theme.background
+        radius: Theme.sheetRadius
+        // Square off the bottom corners.
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: Theme.sheetRadius
+            color: Theme.background
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 20
+        anchors.topMargin: 10
+        spacing: 16
+
+        Rectangle {
+            Layout.alignment: Qt.AlignHCenter
+            width: 40
+            height: 4
+            radius: 2
+            color: Theme.white(0.2)
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 12
+
+            Icon {
+                name: picker.icon
+                size: 24
+                color: Theme.accent
+            }
+            Text {
+                text: picker.title
+                color: "white"
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeTitle
+                font.bold: true
+                Layout.fillWidth: true
+            }
+            IconButton {
+                iconName: "close"
+                tooltip: "Close"
+                onClicked: picker.close()
+            }
+        }
+
+        AppTextField {
+            id: search
+
+            Layout.fillWidth: true
+            leadingIcon: "search"
+            placeholderText: "Search " + picker.title.toLowerCase() + "..."
+            background: Rectangle {
+                implicitHeight: 48
+                radius: Theme.fieldRadius
+                color: Theme.white(0.05)
+            }
+            onTextChanged: picker._filter(text)
+        }
+
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Text {
+                anchors.centerIn: parent
+                visible: picker.filteredItems.length === 0
+                text: "No results found"
+                color: Theme.muted
+                font.family: Theme.fontFamily
+                font.pixelSize: Theme.fontSizeBody
+            }
+
+            ListView {
+                id: list
+
+                anchors.fill: parent
+                clip: true
+                spacing: 8
+                model: picker.filteredItems
+                visible: count > 0
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: PickerTile {
+                    iconName: picker.icon
+                    required property var modelData
+                    required property int index
+
+                    width: ListView.view.width
+                    heading: picker.itemTitle(modelData)
+                    subheading: picker.itemSubtitle(modelData)
+                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData)
+                    enterDelay: index * 30
+                    onClicked: picker._choose(modelData)
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// A library entry: an optional "PREDEFINED" badge, the name, the edit and delete buttons when
+// allowed, optional instructions (two lines at most), and the fields as name-and-type chips.
+// A click on the card itself does nothing.
+ListCard {
+    id: card
+
+    required property string name
+    required property var fieldNames
+    required property var fieldTypes
+    property string instructions
+    property bool predefined: false
+    property bool editable: true
+    property string editTooltip
+    property string deleteTooltip
+
+    signal editRequested
+    signal deleteRequested
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Rectangle {
+            visible: card.predefined
+            implicitWidth: badge.implicitWidth + 12
+            implicitHeight: badge.implicitHeight + 6
+            radius: 4
+            color: Theme.tint(Theme.accent, 0.15)
+
+            Text {
+                id: badge
+                anchors.centerIn: parent
+                text: "PREDEFINED"
+                color: Theme.accent
+                font.family: Theme.fontFamily
+                font.pixelSize: 10
+                font.bold: true
+            }
+        }
+        Text {
+            text: card.name
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 16
+            font.bold: true
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        IconButton {
+            visible: card.editable
+            iconName: "edit"
+            iconColor: Theme.accent
+            iconSize: 18
+            tooltip: card.editTooltip
+            onClicked: card.editRequested()
+        }
+        IconButton {
+            visible: card.editable
+            iconName: "delete_outline"
+            iconColor: Theme.danger
+            iconSize: 18
+            tooltip: card.deleteTooltip
+            onClicked: card.deleteRequested()
+        }
+    }
+
+    Text {
+        visible: card.instructions !== ""
+        text: card.instructions
+        color: Theme.muted
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        font.italic: true
+        wrapMode: Text.Wrap
+        maximumLineCount: 2
+        elide: Text.ElideRight
+        Layout.fillWidth: true
+    }
+
+    FieldChips {
+        names: card.fieldNames
+        types: card.fieldTypes
+        Layout.fillWidth: true
+    }
+}

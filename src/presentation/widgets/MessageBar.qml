@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Controls
+import Veltrane
+
+// The window's transient messages: one at a time, each for `duration` ms; a message
+// shown while another is visible waits its turn.
+Item {
+    id: bar
+
+    property int duration: 4000
+    readonly property string currentText: shown ? label.text : ""
+    property bool shown: false
+    property var _queue: []
+
+    function show(text) {
+        _queue.push(text)
+        if (!shown && !gap.running)
+            _next()
+    }
+
+    function _next() {
+        if (_queue.length === 0)
+            return
+        label.text = _queue.shift()
+        shown = true
+        timer.restart()
+    }
+
+    implicitHeight: panel.height + 32
+    visible: shown || panel.opacity > 0
+
+    Rectangle {
+        id: panel
+
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 16
+        width: Math.min(parent.width - 32, Math.max(label.implicitWidth + 48, 320))
+        height: label.implicitHeight + 28
+        radius: 8
+        color: "#334155"
+        border.color: Theme.white(0.08)
+        opacity: bar.shown ? 1 : 0
+
+        Behavior on opacity {
+            NumberAnimation {
+                duration: 150
+            }
+        }
+
+        Text {
+            id: label
+
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.margins: 24
+            color: "white"
+            font.family: Theme.fontFamily
+            font.pixelSize: 14
+            wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
+        }
+    }
+
+    Timer {
+        id: timer
+        interval: bar.duration
+        onTriggered: {
+            bar.shown = false
+            gap.start()
+        }
+    }
+
+    // The next message waits until the previous one has faded out.
+    Timer {
+        id: gap
+        interval: 200
+        onTriggered: bar._next()
+    }
+}

@@ -1,0 +1,101 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// One item of the picker: icon, title with an optional "SYSTEM" badge, subtitle, chevron.
+// It fades and slides in from the right `enterDelay` ms after it is built.
+AbstractButton {
+    id: tile
+
+    property string heading
+    property string subheading
+    property bool system: false
+    property string iconName
+    property int enterDelay: 0
+
+    text: heading
+    Accessible.name: heading
+    hoverEnabled: true
+    padding: 14
+    transform: Translate { id: shift }
+
+    background: Rectangle {
+        radius: Theme.cardRadius
+        color: tile.down ? Qt.lighter(Theme.surface, 1.2)
+                         : (tile.hovered ? Qt.lighter(Theme.surface, 1.1) : Theme.surface)
+        border.color: Theme.faint
+    }
+
+    contentItem: RowLayout {
+        spacing: 14
+
+        Rectangle {
+            width: 40
+            height: 40
+            radius: 10
+            color: Theme.tint(Theme.primary, 0.15)
+            Icon {
+                anchors.centerIn: parent
+                name: tile.iconName
+                color: Theme.accent
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+
+            RowLayout {
+                spacing: 8
+                Layout.fillWidth: true
+                Text {
+                    text: tile.heading
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    font.weight: Font.DemiBold
+                    elide: Text.ElideRight
+                    Layout.fillWidth: false
+                }
+                Rectangle {
+                    visible: tile.system
+                    implicitWidth: badge.implicitWidth + 12
+                    implicitHeight: badge.implicitHeight + 4
+                    radius: 4
+                    color: Theme.tint(Theme.accent, 0.15)
+                    Text {
+                        id: badge
+                        anchors.centerIn: parent
+                        text: "SYSTEM"
+                        color: Theme.accent
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 10
+                        font.bold: true
+                    }
+                }
+                Item {
+                    Layout.fillWidth: true
+                }
+            }
+            Text {
+                text: tile.subheading
+                color: Theme.muted
+                font.family: Theme.fontFamily
+                font.pixelSize: 12
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+            }
+        }
+        Icon {
+            name: "chevron_right"
+            color: Theme.fainter
+        }
+    }
+
+    SlideInAnimation {
+        target: tile
+        shift: shift
+        duration: 300
+        delay: tile.enterDelay
+    }
+}

@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import Veltrane
+
+// The result text as a tree of labelled values in a surface box, drawn from the flat rows of
+// ResultRowsModel so that only the visible rows are built; text that is not JSON shows as
+// "Raw: " and the text, without the box.
+Item {
+    id: viewer
+
+    property string text
+    // The box grows with its rows up to this height, then scrolls.
+    property real maxHeight: 1e9
+
+    implicitHeight: rows.raw ? rawText.implicitHeight : box.height
+
+    ResultRowsModel {
+        id: rows
+        text: viewer.text
+    }
+
+    TextEdit {
+        id: rawText
+
+        visible: rows.raw
+        width: parent.width
+        text: "Raw: " + viewer.text
+        readOnly: true
+        selectByMouse: true
+        wrapMode: TextEdit.Wrap
+        color: Theme.white(0.87)
+        selectionColor: Theme.primary
+        font.family: Theme.fontFamily
+        font.pixelSize: Theme.fontSizeBody
+        Accessible.name: text
+    }
+
+    Rectangle {
+        id: box
+
+        visible: !rows.raw
+        width: parent.width
+        height: Math.min(list.contentHeight, viewer.maxHeight - 32) + 32
+        radius: Theme.cardRadius
+        color: Theme.surface
+        border.color: Theme.tint(Theme.primary, 0.3)
+
+        ListView {
+            id: list
+
+            anchors.fill: parent
+            anchors.margins: 16
+            clip: true
+            model: rows
+            interactive: contentHeight > height
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ResultRowDelegate {
+                width: ListView.view.width
+            }
+        }
+    }
+}

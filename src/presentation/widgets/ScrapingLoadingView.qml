@@ -1,0 +1,62 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// A centred spinner with its message; with several pages, how many are done and a bar.
+// Enters with a 300 ms fade while growing from 90 %.
+Item {
+    id: view
+
+    property string message
+    property int pagesDone: 0
+    property int pagesTotal: 0
+
+    implicitHeight: column.implicitHeight + 64
+
+    ColumnLayout {
+        id: column
+
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 360)
+        spacing: 16
+
+        BusyIndicator {
+            running: view.visible
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            text: view.message
+            color: Theme.muted
+            font.family: Theme.fontFamily
+            font.pixelSize: Theme.fontSizeBody
+            Layout.alignment: Qt.AlignHCenter
+        }
+        Text {
+            visible: view.pagesTotal > 1
+            text: view.pagesDone + " of " + view.pagesTotal + " pages done"
+            color: Theme.fainter
+            font.family: Theme.fontFamily
+            font.pixelSize: 13
+            Layout.alignment: Qt.AlignHCenter
+        }
+        ProgressBar {
+            visible: view.pagesTotal > 1
+            from: 0
+            to: Math.max(1, view.pagesTotal)
+            value: view.pagesDone
+            Layout.fillWidth: true
+        }
+    }
+
+    NumberAnimation on opacity {
+        from: 0
+        to: 1
+        duration: 300
+    }
+    NumberAnimation on scale {
+        from: 0.9
+        to: 1
+        duration: 300
+    }
+}

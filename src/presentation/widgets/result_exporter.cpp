@@ -1,0 +1,76 @@
+#include "presentation/widgets/result_exporter.h"
+
+#include "data/export/result_format.h"
+
+#include <QSaveFile>
+
+namespace veltrane {
+
+using tessivo::Json;
+
+namespace {
+
+Json parse(const QString& text) {
+    return Json::parse(tessivo::toUtf8(text));
+}
+
+// Each URL's data: the result itself for one URL, else the array's elements in URL order.
+QList<Json> dataPerUrl(const Json& result, qsizetype urlCount) {
+    if (urlCount == 1 || !result.is_array())
+        return {result};
+    return {result.begin(), result.end()};
+}
+
+// The CSV columns: every key of the URLs' objects, in the order they first appear.
+tessivo::FieldSchema columnsOf(const QList<Json>& data) {
+    tessivo::FieldSchema schema;
+    for (const Json& item : data) {
+        if (!item.is_object())
+            continue;
+        for (const auto& [key, value] : item.items()) {
+            const QString name = tessivo::fromUtf8(key);
+            if (!schema.names().contains(name))
+                schema.set(name, QStringLiteral("string"));
+        }
+    }
+    return schema;
+}
+
+} // namespace
+
+QString ResultExporter::jsonText(const QString& resultText) {
+    return tessivo::fromUtf8(parse(resultText).dump(2)) + u'\n';
+}
+
+QString ResultExporter::csvText(const QString& resultText, const QStringList& urls) {
+    const QList<Json> data = dataPerUrl(parse(resultText), urls.size());
+    QList<ScrapeHistory> records;
+    for (qsizetype i = 0; i < urls.size() && i < data.size(); ++i)
+        records.append(ScrapeHistory(urls[i], {}, std::nullopt, tessivo::compactJson(data[i])));
+    return formatResults(records, columnsOf(data), OutputFormat::csv);
+}
+
+QString ResultExporter::exportTo(const QUrl& file, const QString& resultText,
+                                 const QStringList& urls) const {
+    const QString path = file.toLocalFile();
+    QString text;
+    try {
+        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+            text = csvText(resultText, urls);
+        else if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+            text = jsonText(resultText);
+        else
+            return QStringLiteral("Choose a file name ending in .json or .csv");
+    } catch (const Json::exception&) {
+        return QStringLiteral("The result is not JSON");
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString();
+    out.write(text.toUtf8());
+    if (!out.commit())
+        return out.errorString();
+    return {};
+}
+
+} // namespace veltrane

@@ -1,0 +1,129 @@
+#include "presentation/widgets/result_rows_model.h"
+
+namespace veltrane {
+
+using tessivo::Json;
+
+namespace {
+
+// Builds the parsed value like the library's own parser, except for numbers with a fraction
+// or exponent, whose text is kept as a binary value: JSON text never holds one, so the mark
+// cannot be mistaken for anything the model sent.
+class NumberTextKeeper {
+public:
+    explicit NumberTextKeeper(Json& result)
+        : _dom(result) {}
+
+    bool null() { return _dom.null(); }
+    bool boolean(bool value) { return _dom.boolean(value); }
+    bool number_integer(Json::number_integer_t value) { return _dom.number_integer(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return _dom.number_unsigned(value); }
+    bool number_float(Json::number_float_t, const std::string& text) {
+        Json::binary_t bytes(std::vector<std::uint8_t>(text.begin(), text.end()));
+        return _dom.binary(bytes);
+    }
+    bool string(std::string& value) { return _dom.string(value); }
+    bool binary(Json::binary_t& value) { return _dom.binary(value); }
+    bool start_object(std::size_t size) { return _dom.start_object(size); }
+    bool key(std::string& value) { return _dom.key(value); }
+    bool end_object() { return _dom.end_object(); }
+    bool start_array(std::size_t size) { return _dom.start_array(size); }
+    bool end_array() { return _dom.end_array(); }
+    bool parse_error(std::size_t position, const std::string& token,
+                     const nlohmann::detail::exception& error) {
+        return _dom.parse_error(position, token, error);
+    }
+
+private:
+    nlohmann::detail::json_sax_dom_parser<Json> _dom;
+};
+
+QString leafText(const Json& value) {
+    switch (value.type()) {
+    case Json::value_t::string:
+        return tessivo::fromUtf8(value.get_ref<const std::string&>());
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                                   qsizetype(bytes.size()));
+    }
+    default:
+        return tessivo::fromUtf8(value.dump());
+    }
+}
+
+} // namespace
+
+Json ResultRowsModel::parseKeepingNumbers(const QString& text) {
+    Json result;
+    NumberTextKeeper keeper(result);
+    Json::sax_parse(tessivo::toUtf8(text), &keeper);
+    return result;
+}
+
+void ResultRowsModel::setText(const QString& text) {
+    if (text == _text && !_rows.isEmpty())
+        return;
+    beginResetModel();
+    _text = text;
+    _rows.clear();
+    try {
+        addValue(parseKeepingNumbers(text), 0);
+        _raw = false;
+    } catch (const Json::exception&) {
+        _rows = {{QStringLiteral("raw"), QStringLiteral("Raw: ") + text, 0}};
+        _raw = true;
+    }
+    endResetModel();
+    emit textChanged();
+}
+
+void ResultRowsModel::addValue(const Json& value, int depth) {
+    if (value.is_object()) {
+        for (const auto& [key, member] : value.items()) {
+            _rows.append({QStringLiteral("label"), tessivo::fromUtf8(key).toUpper(), depth});
+            addValue(member, depth + 1);
+        }
+    } else if (value.is_array()) {
+        addArray(value, depth);
+    } else {
+        _rows.append({QStringLiteral("value"), leafText(value), depth});
+    }
+}
+
+void ResultRowsModel::addArray(const Json& array, int depth) {
+    const bool numbered = array.size() > 1;
+    for (std::size_t i = 0; i < array.size(); ++i) {
+        if (i > 0)
+            _rows.append({QStringLiteral("divider"), QString(), depth});
+        if (numbered)
+            _rows.append({QStringLiteral("heading"), QStringLiteral("ITEM %1").arg(i + 1), depth});
+        addValue(array[i], numbered ? depth + 1 : depth);
+    }
+}
+
+int ResultRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant ResultRowsModel::data(const QModelIndex& index, int role) const {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    const Row& row = _rows[index.row()];
+    switch (role) {
+    case KindRole:
+        return row.kind;
+    case TextRole:
+        return row.text;
+    case DepthRole:
+        return row.depth;
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> ResultRowsModel::roleNames() const {
+    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}};
+}
+
+} // namespace veltrane

@@ -1,0 +1,98 @@
+// The Qt Quick tests of the window's screens: every tst_*.qml file runs against the real
+// module and a real AppState over a throw-away preferences file, with a local page server and
+// the fake Gemini server standing in for the web and the model.
+
+#include "app/main_app.h"
+#include "fake_gemini_server.h"
+#include "http_test_server.h"
+#include "presentation/providers/app_state.h"
+#include "temporary_config_home.h"
+
+#include <QCoroQml>
+#include <QDir>
+#include <QEventLoop>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExtensionPlugin>
+#include <QtQuickTest>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+Q_IMPORT_QML_PLUGIN(VeltranePlugin)
+
+using namespace testsupport;
+
+// What a test file may ask of the local servers.
+class TestServers : public QObject {
+    Q_OBJECT
+
+public:
+    TestServers() {
+        // /lamp, /desk, ...: short pages named after their path; the fake model answers from
+        // the schema with values drawn from the page.
+        _pages.setFallback([](const HttpRequest& request) {
+            const QByteArray name = request.path().mid(1).toUpper();
+            return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
+                                      name +
+                                      "</h1><p>A page long enough to be worth reading, about "
+                                      "desk lamps and their prices.</p></body></html>");
+        });
+        setGeminiLatency(300);
+        qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
+    }
+
+    Q_INVOKABLE QString pageUrl(const QString& name) const {
+        return _pages.url(QStringLiteral("/") + name);
+    }
+    Q_INVOKABLE void setGeminiLatency(int milliseconds) {
+        _gemini.setLatency(std::chrono::milliseconds(milliseconds));
+    }
+
+private:
+    HttpTestServer _pages;
+    FakeGeminiServer _gemini;
+};
+
+class QmlTestSetup : public QObject {
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable() {
+        veltrane::MainApp::prepareStyle();
+        veltrane::MainApp::loadFonts();
+        _home = std::make_unique<TemporaryConfigHome>();
+        _servers = std::make_unique<TestServers>();
+        _state = std::make_unique<veltrane::AppState>();
+        veltrane::AppState::setInstance(_state.get());
+        QCoro::Qml::registerTypes();
+    }
+
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->rootContext()->setContextProperty(QStringLiteral("testServers"), _servers.get());
+        // Where the screenshot mode writes its pictures.
+        engine->rootContext()->setContextProperty(
+            QStringLiteral("screenshotDir"),
+            qEnvironmentVariable("VELTRANE_SCREENSHOT_DIR", QDir::tempPath()));
+    }
+
+    // A run saves an API key; the next test program starts without one.
+    void cleanupTestCase() {
+        QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
+        job.setAutoDelete(false);
+        job.setKey(QStringLiteral("api_key"));
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec();
+    }
+
+private:
+    std::unique_ptr<TemporaryConfigHome> _home;
+    std::unique_ptr<TestServers> _servers;
+    std::unique_ptr<veltrane::AppState> _state;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(veltrane_qml, QmlTestSetup)
+
+#include "qml_test_main.moc"

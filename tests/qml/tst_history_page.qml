@@ -1,0 +1,97 @@
+import QtQuick
+import QtTest
+import Veltrane
+
+// The history page: empty state, the confirmations, the cards and the details sheet.
+TestCase {
+    id: test
+
+    name: "HistoryPage"
+    when: windowShown
+    visible: true
+    width: 1100
+    height: 800
+
+    Finder {
+        id: find
+        test: test
+    }
+
+    HistoryPage {
+        id: page
+        anchors.fill: parent
+    }
+
+    ScrapeController {
+        id: controller
+    }
+
+    function awaited(task) {
+        let done = false
+        task.then(() => done = true)
+        tryVerify(() => done, 20000)
+    }
+
+    function cards() {
+        return find.all(item => item.Accessible.role === Accessible.Button
+                        && item.Accessible.name.startsWith("http"))
+    }
+
+    function test_1_empty_history_and_clear() {
+        tryVerify(() => find.shows("No history yet"))
+        verify(find.shows("Your extracted data will appear here"))
+        find.click("Clear History")
+        tryVerify(() => find.shows("Are you sure you want to delete all history?"))
+        find.click("Cancel")
+        tryVerify(() => !find.shows("Are you sure you want to delete all history?"))
+        find.click("Clear History")
+        tryVerify(() => find.shows("Clear"))
+        find.click("Clear")
+        tryVerify(() => !find.shows("Are you sure you want to delete all history?"))
+        verify(find.shows("No history yet"))
+    }
+
+    function test_2_cards_details_and_delete() {
+        awaited(AppState.apiKey.save("test-key"))
+        const longUrl = testServers.pageUrl("catalogue/" + "very-long-segment-".repeat(12) + "end")
+        const fields = [["alpha", "string"], ["beta", "number"], ["gamma", "string"],
+                        ["delta", "string"], ["epsilon", "array"], ["zeta", "string"]]
+        awaited(controller.handleScrape([testServers.pageUrl("lamp"), longUrl], fields,
+                                        "Only the main product.", false, 2))
+        tryVerify(() => cards().length === 2)
+        // Every field name is a chip; the date has no year.
+        for (const field of fields)
+            verify(find.texts(field[0]).length === 2, field[0])
+        verify(find.all(item => /^[A-Z][a-z]{2} \d{1,2}, \d\d:\d\d$/.test(item.text)).length === 2)
+
+        // The long URL stays on one line in the card, cut with an ellipsis.
+        const urlText = find.texts(longUrl)[0]
+        verify(urlText.truncated)
+        compare(urlText.lineCount, 1)
+
+        // The details show it whole, with the instructions.
+        mouseClick(cards().find(card => card.Accessible.name === longUrl))
+        tryVerify(() => find.shows("Extraction Details"))
+        verify(find.shows("Instructions"))
+        verify(find.shows("Only the main product."))
+        verify(find.shows("Result Data"))
+        find.click("Close")
+        tryVerify(() => !find.shows("Extraction Details"))
+
+        // The delete button asks first and does not open the details.
+        const before = AppState.history.count
+        mouseClick(find.named("Delete Item")[0])
+        tryVerify(() => find.shows("Are you sure you want to delete this result?"))
+        verify(!find.shows("Extraction Details"))
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => !find.shows("Are you sure you want to delete this result?"))
+        compare(AppState.history.count, before)
+
+        mouseClick(find.named("Delete Item")[0])
+        tryVerify(() => find.shows("Delete"))
+        find.click("Delete")
+        tryCompare(AppState.history, "count", before - 1)
+        awaited(AppState.history.refresh())
+        compare(AppState.history.count, before - 1)
+    }
+}

@@ -1,0 +1,56 @@
+import QtQuick
+import QtTest
+import Veltrane
+
+// The shell: sidebar, pages kept alive across switches, the one message queue.
+TestCase {
+    id: test
+
+    name: "MainWindow"
+    when: windowShown
+    visible: true
+    width: 1280
+    height: 900
+
+    Finder {
+        id: find
+        test: test
+    }
+
+    MainScaffold {
+        id: scaffold
+        anchors.fill: parent
+    }
+
+    function test_starts_on_the_scrape_page() {
+        verify(find.shows("New Extraction"))
+        verify(find.one("New Scrape").Accessible.selected)
+        verify(!find.one("History").Accessible.selected)
+    }
+
+    function test_pages_keep_their_inputs_across_switches() {
+        find.type("https://example.com/item1", "https://shop.test/lamp")
+        find.click("History")
+        tryVerify(() => find.shows("Extraction History"))
+        verify(!find.shows("New Extraction"))
+        verify(find.one("History").Accessible.selected)
+
+        find.click("History") // the selected row again: nothing changes
+        verify(find.shows("Extraction History"))
+
+        find.click("New Scrape")
+        tryVerify(() => find.shows("New Extraction"))
+        compare(find.one("https://example.com/item1").text, "https://shop.test/lamp")
+    }
+
+    function test_messages_queue_one_after_another() {
+        scaffold.messageBar.duration = 150
+        scaffold.showMessage("First message")
+        scaffold.showMessage("Second message")
+        tryVerify(() => find.shows("First message"))
+        verify(!find.shows("Second message"))
+        tryVerify(() => find.shows("Second message"))
+        verify(!find.shows("First message"))
+        tryVerify(() => !find.shows("Second message"))
+    }
+}

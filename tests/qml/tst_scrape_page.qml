@@ -1,0 +1,186 @@
+import QtQuick
+import QtTest
+import Veltrane
+
+// The scrape page as a user drives it: URL lines, the schema built from the rows, templates
+// and saved schemas loaded into it, and a run through its three modes.
+TestCase {
+    id: test
+
+    name: "ScrapePage"
+    when: windowShown
+    visible: true
+    width: 1100
+    height: 2400
+
+    Finder {
+        id: find
+        test: test
+    }
+
+    property ScrapePage page
+
+    Component {
+        id: pageComponent
+        ScrapePage {
+            anchors.fill: parent
+        }
+    }
+
+    SignalSpy {
+        id: messages
+        target: test.page
+        signalName: "message"
+    }
+
+    function initTestCase() {
+        let saved = false
+        AppState.apiKey.save("test-api-key").then(() => saved = true)
+        tryVerify(() => saved, 10000)
+    }
+
+    // A fresh page for every test, once the template list has loaded.
+    function init() {
+        page = createTemporaryObject(pageComponent, test)
+        messages.clear()
+        tryVerify(() => find.shows("Events"), 10000)
+    }
+
+    function fieldNames() {
+        return find.named("Field Name").map(field => field.text)
+    }
+
+    function fieldTypes() {
+        return find.named("Field Type").map(box => box.displayText)
+    }
+
+    // Replaces the schema rows by typed ones: [[name, type], ...]
+    function typeRows(rows) {
+        while (find.named("Remove Field").length > 0)
+            mouseClick(find.named("Remove Field")[0])
+        for (let i = 0; i < rows.length; ++i) {
+            find.click("Add Field")
+            tryVerify(() => find.named("Field Name").length === i + 1)
+            find.type("Field Name", rows[i][0], i)
+            const box = find.named("Field Type")[i]
+            box.forceActiveFocus()
+            for (let step = 0; step < page.typeNames.indexOf(rows[i][1]); ++step)
+                keyClick(Qt.Key_Down)
+            compare(box.displayText, rows[i][1])
+        }
+    }
+
+    function test_starts_with_one_url_and_two_rows() {
+        compare(find.named("https://example.com/item1").length, 1)
+        compare(find.named("Remove URL").length, 0)
+        compare(fieldNames(), ["title", "description"])
+        compare(fieldTypes(), ["string", "string"])
+        compare(find.one("Add context, filter rules, or formatting preferences...").text, "")
+        verify(!find.one("JavaScript Rendering").checked)
+        compare(find.one("Concurrency").value, 2)
+        verify(find.shows("START EXTRACTION"))
+    }
+
+    function test_url_lines_get_remove_buttons_from_two_on() {
+        find.click("Add another URL")
+        tryVerify(() => find.named("Remove URL").length === 2)
+        verify(find.named("https://example.com/item2").length === 1)
+        mouseClick(find.named("Remove URL")[1])
+        tryVerify(() => find.named("Remove URL").length === 0)
+        compare(find.named("https://example.com/item2").length, 0)
+    }
+
+    function test_schema_from_rows_data() {
+        return [
+            { tag: "blank and spaced names",
+              rows: [["name", "string"], ["   ", "number"], [" price ", "number"]],
+              names: ["name", "price"], types: ["string", "number"] },
+            { tag: "duplicate keeps the last type",
+              rows: [["a", "string"], ["a", "array"]], names: ["a"], types: ["array"] },
+            { tag: "duplicate keeps the first place",
+              rows: [["a", "string"], ["b", "number"], ["a", "boolean"]],
+              names: ["a", "b"], types: ["boolean", "number"] }
+        ]
+    }
+
+    // Saved through "Save Schema", so what the store holds is what the page built.
+    function test_schema_from_rows(data) {
+        typeRows(data.rows)
+        find.click("Save Schema")
+        tryVerify(() => find.named("e.g. Products").length === 1)
+        find.type("e.g. Products", " Rows " + data.tag + " ")
+        find.click("Save")
+        const name = "Rows " + data.tag
+        tryVerify(() => AppState.savedSchemas.count > 0 && AppState.savedSchemas.get(0).name === name)
+        compare(AppState.savedSchemas.get(0).fieldNames, data.names)
+        compare(AppState.savedSchemas.get(0).fieldTypes, data.types)
+    }
+
+    function test_removing_every_row_empties_the_schema() {
+        typeRows([])
+        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
+        find.click("START EXTRACTION")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Schema cannot be empty")
+    }
+
+    function test_template_chip_loads_the_template() {
+        find.type("https://example.com/item1", "https://shop.test/kept")
+        find.click("Events")
+        tryVerify(() => fieldNames().length === 8)
+        compare(fieldNames()[0], "title")
+        compare(fieldNames()[7], "organizer")
+        verify(find.one("Add context, filter rules, or formatting preferences...").text
+               .startsWith("Extract event details"))
+        verify(find.one("Events").Accessible.checked)
+        verify(!find.one("News Articles").Accessible.checked)
+        compare(find.one("https://example.com/item1").text, "https://shop.test/kept")
+    }
+
+    function test_my_schemas_loads_a_saved_schema() {
+        find.click("Events") // selected chip and instructions must survive the schema pick
+        let saved = false
+        AppState.savedSchemas.saveSchema("Products", [["sku", "string"], ["price", "number"]])
+            .then(() => saved = true)
+        tryVerify(() => saved)
+        find.click("My Schemas")
+        tryVerify(() => find.named("Products").length === 1)
+        find.click("Products")
+        tryVerify(() => fieldNames().join() === "sku,price")
+        compare(fieldTypes(), ["string", "number"])
+        verify(find.one("Events").Accessible.checked)
+        verify(find.one("Add context, filter rules, or formatting preferences...").text
+               .startsWith("Extract event details"))
+    }
+
+    function test_a_run_goes_busy_then_shows_the_result() {
+        typeRows([["title", "string"]])
+        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extracting data with AI..."), 5000)
+        verify(find.one("https://example.com/item1").readOnly)
+        compare(find.named("Add another URL").length, 0)
+
+        tryVerify(() => find.shows("Extraction Result"), 20000)
+        verify(find.shows("TITLE"))
+        verify(!find.shows("START EXTRACTION"))
+        verify(!find.shows("Schema Definition"))
+        verify(find.one("https://example.com/item1").readOnly)
+
+        find.click("Start New")
+        tryVerify(() => find.shows("START EXTRACTION"))
+        verify(!find.shows("Extraction Result"))
+        compare(find.one("https://example.com/item1").text, testServers.pageUrl("lamp"))
+        verify(!find.one("https://example.com/item1").readOnly)
+        compare(fieldNames(), ["title"])
+    }
+
+    function test_empty_url_is_refused_before_the_schema() {
+        typeRows([])
+        find.type("https://example.com/item1", "   ")
+        find.click("START EXTRACTION")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Please enter at least one URL")
+        verify(!find.shows("Extracting data with AI..."))
+    }
+}

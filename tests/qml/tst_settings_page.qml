@@ -1,0 +1,72 @@
+import QtQuick
+import QtTest
+import Veltrane
+
+// The settings page: the key field's fill rule, the eye, and saving the text as typed.
+TestCase {
+    id: test
+
+    name: "SettingsPage"
+    when: windowShown
+    visible: true
+    width: 1000
+    height: 700
+
+    Finder {
+        id: find
+        test: test
+    }
+
+    SettingsPage {
+        id: page
+        anchors.fill: parent
+    }
+
+    SignalSpy {
+        id: messages
+        target: page
+        signalName: "message"
+    }
+
+    function keyField() {
+        return find.one("Gemini API Key")
+    }
+
+    function test_1_without_a_key_the_field_stays_empty() {
+        tryVerify(() => find.shows("API Configuration"))
+        compare(keyField().text, "")
+        compare(keyField().placeholderText, "Enter your API key...")
+        compare(keyField().echoMode, TextInput.Password)
+        verify(keyField().inputMethodHints & Qt.ImhSensitiveData)
+        verify(keyField().inputMethodHints & Qt.ImhNoPredictiveText)
+        verify(find.shows("Stored in the system keyring (Secret Service)"))
+    }
+
+    function test_2_saves_the_text_exactly_as_typed() {
+        find.type("Gemini API Key", "  key with spaces ")
+        find.click("Save Settings")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Settings saved successfully")
+        compare(AppState.apiKey.key, "  key with spaces ")
+        compare(keyField().text, "  key with spaces ")
+    }
+
+    function test_3_the_eye_refills_an_emptied_field() {
+        keyField().text = ""
+        find.click("Show API key")
+        compare(keyField().echoMode, TextInput.Normal)
+        compare(keyField().text, "  key with spaces ")
+        find.click("Hide API key")
+        compare(keyField().echoMode, TextInput.Password)
+        compare(AppState.apiKey.key, "  key with spaces ")
+    }
+
+    function test_4_saving_an_empty_field_stores_the_empty_text() {
+        messages.clear()
+        keyField().text = ""
+        find.click("Save Settings")
+        tryCompare(messages, "count", 1)
+        verify(AppState.apiKey.hasKey)
+        compare(AppState.apiKey.key, "")
+    }
+}

@@ -1,0 +1,217 @@
+// The scrape controller over the real stores, the local page server and the fake Gemini
+// server: its checks, the result text it hands over, the busy flag and the history.
+#include "await_task.h"
+#include "fake_gemini_server.h"
+#include "http_test_server.h"
+#include "presentation/pages/scrape_controller.h"
+#include "temporary_config_home.h"
+
+#include <QClipboard>
+#include <QCoro/QCoroSignal>
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+#include <qt6keychain/keychain.h>
+
+using namespace veltrane;
+using namespace testsupport;
+
+namespace {
+
+const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
+
+QCoro::Task<> forgetApiKey() {
+    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
+    job.setAutoDelete(false);
+    job.setKey(QStringLiteral("api_key"));
+    job.start();
+    co_await qCoro(&job, &QKeychain::Job::finished);
+}
+
+QVariantList pairs(std::initializer_list<std::pair<const char*, const char*>> rows) {
+    QVariantList list;
+    for (const auto& [name, type] : rows)
+        list.append(QVariant(QVariantList{QString::fromUtf8(name), QString::fromUtf8(type)}));
+    return list;
+}
+
+} // namespace
+
+class TestScrapeController : public QObject {
+    Q_OBJECT
+
+    TemporaryConfigHome _home;
+    HttpTestServer _pages;
+    FakeGeminiServer _gemini;
+    std::unique_ptr<AppState> _state;
+    std::unique_ptr<ScrapeController> _controller;
+    std::unique_ptr<QSignalSpy> _messages;
+    std::unique_ptr<QSignalSpy> _results;
+    QList<bool> _busy; // every change of the busy flag
+
+    QString page(const char* name) const { return _pages.url(QStringLiteral("/") + name); }
+
+    QStringList messages() const {
+        QStringList texts;
+        for (const auto& arguments : *_messages)
+            texts << arguments.first().toString();
+        return texts;
+    }
+
+    void run(const QStringList& urls, const tessivo::FieldSchema& fields = schema) {
+        awaitTask(_controller->handleScrapeAsync(urls, fields, QString(), false, 2));
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
+        for (const char* name : {"alpha", "beta", "broken"}) {
+            const QByteArray title = QByteArray(name).toUpper();
+            _pages.route("/" + QByteArray(name), [title](const HttpRequest&) {
+                return HttpResponse::html("<html><head><title>" + title +
+                                          "</title></head><body><h1>" + title +
+                                          "</h1><p>A page long enough to be worth reading, "
+                                          "about desk lamps and their prices.</p></body></html>");
+            });
+        }
+        _gemini.setResponder([](const GeminiRequest& request) {
+            const QString prompt = request.prompt();
+            for (const char* title : {"ALPHA", "BETA"}) {
+                if (prompt.contains(QLatin1String(title)))
+                    return GeminiReply::text(
+                        QStringLiteral(R"({"title":"%1"})").arg(QLatin1String(title)));
+            }
+            return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
+                                      QStringLiteral("Request contains an invalid argument."));
+        });
+    }
+
+    void init() {
+        _home.reset();
+        _state = std::make_unique<AppState>();
+        _controller = std::make_unique<ScrapeController>(*_state, nullptr);
+        _messages = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::message);
+        _results = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::resultReady);
+        _busy.clear();
+        ScrapingLoadingNotifier* loading = _state->scrapingLoading();
+        connect(loading, &ScrapingLoadingNotifier::loadingChanged, this,
+                [this, loading] { _busy.append(loading->loading()); });
+        awaitTask(_state->manageSettingsUseCase().saveApiKey(QStringLiteral("test-api-key")));
+    }
+
+    void cleanup() {
+        _controller.reset();
+        _state.reset();
+    }
+
+    void cleanupTestCase() { awaitTask(forgetApiKey()); }
+
+    void buildSchemaTrimsDropsBlanksAndMergesDuplicates_data() {
+        QTest::addColumn<QVariantList>("rows");
+        QTest::addColumn<QVariantList>("expected");
+        QTest::newRow("defaults") << pairs({{"title", "string"}, {"description", "string"}})
+                                  << pairs({{"title", "string"}, {"description", "string"}});
+        QTest::newRow("blank and spaced")
+            << pairs({{"name", "string"}, {"   ", "number"}, {" price ", "number"}})
+            << pairs({{"name", "string"}, {"price", "number"}});
+        QTest::newRow("duplicate keeps first place, last type")
+            << pairs({{"a", "string"}, {"b", "number"}, {"a ", "array"}})
+            << pairs({{"a", "array"}, {"b", "number"}});
+        QTest::newRow("order kept, not sorted")
+            << pairs({{"zeta", "string"}, {"alpha", "boolean"}})
+            << pairs({{"zeta", "string"}, {"alpha", "boolean"}});
+        QTest::newRow("all blank") << pairs({{"", "string"}}) << QVariantList();
+    }
+
+    void buildSchemaTrimsDropsBlanksAndMergesDuplicates() {
+        QFETCH(QVariantList, rows);
+        QFETCH(QVariantList, expected);
+        QCOMPARE(_controller->buildSchema(rows), expected);
+    }
+
+    void inputChecksShowTheirMessageAndNeverSetTheFlag_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<bool>("emptySchema");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one empty URL")
+            << QStringList{""} << false << "Please enter at least one URL";
+        QTest::newRow("no URL field") << QStringList{} << false << "Please enter at least one URL";
+        QTest::newRow("blank URL and no schema")
+            << QStringList{"  "} << true << "Please enter at least one URL";
+        QTest::newRow("no schema")
+            << QStringList{"https://a.test/"} << true << "Schema cannot be empty";
+    }
+
+    void inputChecksShowTheirMessageAndNeverSetTheFlag() {
+        QFETCH(QStringList, urls);
+        QFETCH(bool, emptySchema);
+        QFETCH(QString, expected);
+        run(urls, emptySchema ? tessivo::FieldSchema() : schema);
+        QCOMPARE(messages(), QStringList{expected});
+        QVERIFY(_busy.isEmpty());
+        QCOMPARE(_results->size(), 0);
+    }
+
+    void oneUrlHandsOverItsStoredTextAndRefreshesTheHistory() {
+        HistoryNotifier* history = _state->history();
+        QCOMPARE(history->count(), 0);
+        run({page("alpha")});
+
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().first().toString(), QStringLiteral(R"({"title":"ALPHA"})"));
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(history->held().first().resultData(), QStringLiteral(R"({"title":"ALPHA"})"));
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+        QVERIFY(messages().isEmpty());
+    }
+
+    void severalUrlsGiveAnArrayInUrlOrderWithProgress() {
+        QSignalSpy pages(_controller.get(), &ScrapeController::pagesChanged);
+        // A blank field among filled ones goes along and comes back as a failed URL.
+        run({page("beta"), page("broken"), page("alpha"), QString()});
+
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().first().toString(),
+                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"},null])"));
+        QCOMPARE(_state->history()->count(), 4);
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+        QVERIFY(pages.size() >= 2);
+        QCOMPARE(_controller->pagesTotal(), 0);
+    }
+
+    void missingApiKeyIsShownAsAnErrorAndClearsTheFlag() {
+        awaitTask(forgetApiKey());
+        HistoryNotifier* history = _state->history();
+        QSignalSpy refreshed(history, &AsyncNotifier::statusChanged);
+        run({page("alpha")});
+
+        QCOMPARE(messages(), QStringList{"Error: Exception: API Key is missing"});
+        QCOMPARE(_results->size(), 0);
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+        QCOMPARE(refreshed.size(), 0);
+    }
+
+    void browsingSchemasWithNoneSaidSoAndGivesNothing() {
+        const QVariant picked = awaitTask(_controller->browseSchemasAsync());
+        QVERIFY(picked.isNull());
+        QCOMPARE(messages(), QStringList{"No saved schemas found"});
+    }
+
+    void browsingTemplatesGivesEveryTemplateAsAnItem() {
+        const QVariantList items = awaitTask(_controller->browseTemplatesAsync()).toList();
+        QCOMPARE(items.size(), 3);
+        const QVariantMap first = items.first().toMap();
+        QCOMPARE(first.value(QStringLiteral("isPredefined")), QVariant(true));
+        QVERIFY(first.value(QStringLiteral("fieldCount")).toInt() > 0);
+        QVERIFY(messages().isEmpty());
+    }
+
+    void copyPutsCompactJsonOnTheClipboard() {
+        _controller->copyResult(QStringLiteral("{ \"b\": 1,\n \"a\": [2.0, \"x\"] }"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(R"({"b":1,"a":[2.0,"x"]})"));
+        QCOMPARE(messages(), QStringList{"Result copied"});
+    }
+};
+
+QTEST_MAIN(TestScrapeController)
+#include "test_scrape_controller.moc"

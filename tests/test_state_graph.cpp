@@ -1,0 +1,229 @@
+// The state graph over the real stores in a throw-away home: lazily made providers, the
+// notifiers' states and model updates, and the retry of a failed first load.
+#include "await_task.h"
+#include "presentation/providers/app_state.h"
+#include "temporary_config_home.h"
+#include <tessivo/exceptions.h>
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <numeric>
+#include <stdexcept>
+
+using namespace veltrane;
+using namespace std::chrono_literals;
+using testsupport::awaitTask;
+using Status = AsyncStatus::Status;
+
+namespace {
+
+const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
+
+// Records each wait instead of waiting, and runs a step before the retry it delays.
+struct RecordedWaits {
+    QList<std::chrono::milliseconds> waits;
+    std::function<void()> beforeRetry = [] {};
+
+    AsyncNotifier::Delay delay() {
+        return [this](std::chrono::milliseconds wait) -> QCoro::Task<> {
+            waits.append(wait);
+            beforeRetry();
+            co_return;
+        };
+    }
+};
+
+// A notifier whose loads fail with the given failures, in turn, then succeed.
+class ScriptedNotifier : public AsyncNotifier {
+public:
+    ScriptedNotifier(QList<std::exception_ptr> failures, Delay delay)
+        : AsyncNotifier(std::move(delay), nullptr)
+        , _failures(std::move(failures)) {}
+
+    int loads = 0;
+
+protected:
+    QCoro::Task<> fetch() override {
+        ++loads;
+        if (!_failures.isEmpty())
+            std::rethrow_exception(_failures.takeFirst());
+        co_return;
+    }
+
+private:
+    QList<std::exception_ptr> _failures;
+};
+
+std::exception_ptr plainFailure() {
+    return std::make_exception_ptr(tessivo::PlainException(QStringLiteral("store unavailable")));
+}
+
+QStringList idsOf(const ListNotifier& notifier) {
+    QStringList ids;
+    for (int row = 0; row < notifier.count(); ++row)
+        ids << notifier.get(row).value(QStringLiteral("entryId")).toString();
+    return ids;
+}
+
+} // namespace
+
+class TestStateGraph : public QObject {
+    Q_OBJECT
+
+    TemporaryConfigHome _home;
+
+    // Every status a notifier passes through from now on.
+    static std::shared_ptr<QList<Status>> watch(AsyncNotifier* notifier) {
+        auto seen = std::make_shared<QList<Status>>();
+        connect(notifier, &AsyncNotifier::statusChanged, notifier,
+                [notifier, seen] { seen->append(notifier->status()); });
+        return seen;
+    }
+
+private slots:
+    void init() { _home.reset(); }
+
+    void providersAreMadeOnceAndShareTheirStores() {
+        AppState state;
+        QCOMPARE(state.history(), state.history());
+        QCOMPARE(state.scraperRepository(), state.scraperRepository());
+        QCOMPARE(&state.scrapeUseCase(), &state.scrapeUseCase());
+        QVERIFY(!state.scrapingLoading()->loading());
+    }
+
+    void retryWaitsDoubleUpToTheCapTenTimesThenFail() {
+        RecordedWaits recorded;
+        ScriptedNotifier notifier(QList<std::exception_ptr>(11, plainFailure()), recorded.delay());
+        const auto seen = watch(&notifier);
+        notifier.start();
+
+        QCOMPARE(notifier.loads, 11);
+        const QList<std::chrono::milliseconds> expected{200ms,  400ms,  800ms,  1600ms, 3200ms,
+                                                        6400ms, 6400ms, 6400ms, 6400ms, 6400ms};
+        QCOMPARE(recorded.waits, expected);
+        QCOMPARE(std::accumulate(expected.begin(), expected.end(), 0ms), 38200ms);
+        QCOMPARE(*seen, QList<Status>{Status::Error});
+        QCOMPARE(notifier.errorText(), QStringLiteral("Exception: store unavailable"));
+    }
+
+    void oneFailureThenDataAfterTheFirstWait() {
+        RecordedWaits recorded;
+        ScriptedNotifier notifier({plainFailure()}, recorded.delay());
+        const auto seen = watch(&notifier);
+        notifier.start();
+
+        QCOMPARE(recorded.waits, QList<std::chrono::milliseconds>{200ms});
+        QCOMPARE(*seen, QList<Status>{Status::Data});
+    }
+
+    void storedDataOfTheWrongShapeIsNotRetried() {
+        RecordedWaits recorded;
+        ScriptedNotifier notifier(
+            {std::make_exception_ptr(std::invalid_argument("an entry is not valid JSON"))},
+            recorded.delay());
+        notifier.start();
+
+        QCOMPARE(notifier.loads, 1);
+        QVERIFY(recorded.waits.isEmpty());
+        QCOMPARE(notifier.status(), Status::Error);
+    }
+
+    // The real store: an unreadable preferences file fails every load; it heals before the
+    // first retry here.
+    void historyLoadRetriesTheStore() {
+        QVERIFY(QDir().mkpath(_home.iniPath()));
+        RecordedWaits recorded;
+        recorded.beforeRetry = [&] { QDir(_home.iniPath()).removeRecursively(); };
+        AppState state(recorded.delay());
+
+        QCOMPARE(state.history()->status(), Status::Data);
+        QCOMPARE(recorded.waits.size(), 1);
+        QCOMPARE(state.history()->count(), 0);
+    }
+
+    void historyPatchesRowsInPlace() {
+        AppState seed;
+        for (const char* url : {"https://a.test/", "https://b.test/", "https://c.test/"})
+            awaitTask(seed.scraperRepository()->saveHistory(
+                ScrapeHistory(QString::fromLatin1(url), schema, std::nullopt, "null")));
+
+        AppState state;
+        HistoryNotifier* history = state.history();
+        QCOMPARE(history->status(), Status::Data);
+        const QStringList ids = idsOf(*history);
+        QCOMPARE(history->get(0).value(QStringLiteral("url")), QVariant("https://c.test/"));
+        QCOMPARE(history->get(0).value(QStringLiteral("fieldNames")),
+                 QVariant(QStringList{"title"}));
+
+        QSignalSpy removed(history->model(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(history->model(), &QAbstractItemModel::modelReset);
+        awaitTask(history->deleteItemAsync(ids[1]));
+        QCOMPARE(idsOf(*history), (QStringList{ids[0], ids[2]}));
+        QCOMPARE(removed.size(), 1);
+
+        // An id the list does not hold changes nothing but still sets data.
+        awaitTask(history->deleteItemAsync(QStringLiteral("no-such-id")));
+        QCOMPARE(idsOf(*history), (QStringList{ids[0], ids[2]}));
+
+        // A new run's entry comes in at the top of a refresh as one inserted row.
+        awaitTask(state.scraperRepository()->saveHistory(
+            ScrapeHistory(QStringLiteral("https://d.test/"), schema, std::nullopt, "null")));
+        QSignalSpy inserted(history->model(), &QAbstractItemModel::rowsInserted);
+        const auto seen = watch(history);
+        awaitTask(history->refreshAsync());
+        QCOMPARE(*seen, (QList<Status>{Status::Loading, Status::Data}));
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 0);
+        QCOMPARE(history->count(), 3);
+
+        awaitTask(history->clearAsync());
+        QCOMPARE(history->count(), 0);
+        QCOMPARE(reset.size(), 0);
+        QVERIFY(awaitTask(state.getHistoryUseCase().call()).isEmpty());
+    }
+
+    void savedSchemasArePatchedAfterTheStoreCall() {
+        AppState state;
+        SavedSchemasNotifier* schemas = state.savedSchemas();
+        awaitTask(schemas->saveSchemaAsync(QStringLiteral("First"), schema));
+        awaitTask(schemas->saveSchemaAsync(QStringLiteral("Second"), schema));
+        QCOMPARE(schemas->get(0).value(QStringLiteral("name")), QVariant("Second"));
+
+        // Edited through QML's ordered pairs, which keep their order.
+        const QString firstId = schemas->held().last().id();
+        const QVariantList fields{QVariant(QVariantList{"zeta", "number"}),
+                                  QVariant(QVariantList{"alpha", "string"})};
+        QSignalSpy changed(schemas->model(), &QAbstractItemModel::dataChanged);
+        QSignalSpy done(schemas, &AsyncNotifier::statusChanged);
+        schemas->updateSchema(firstId, QStringLiteral("Renamed"), fields);
+        QVERIFY(done.size() > 0 || done.wait());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(schemas->held().last().name(), QStringLiteral("Renamed"));
+        QCOMPARE(schemas->get(1).value(QStringLiteral("fieldNames")),
+                 QVariant(QStringList{"zeta", "alpha"}));
+        QCOMPARE(awaitTask(state.manageSchemasUseCase().getSchemas()), schemas->held());
+
+        awaitTask(schemas->deleteSchemaAsync(firstId));
+        QCOMPARE(schemas->count(), 1);
+    }
+
+    void templatesReloadAfterASave() {
+        AppState state;
+        TemplatesNotifier* templates = state.templates();
+        QCOMPARE(templates->count(), 3);
+        const auto seen = watch(templates);
+        QSignalSpy inserted(templates->model(), &QAbstractItemModel::rowsInserted);
+
+        awaitTask(templates->saveTemplateAsync(
+            ScrapeTemplate(QStringLiteral("Mine"), schema, QStringLiteral("Be brief."))));
+        QCOMPARE(*seen, (QList<Status>{Status::Loading, Status::Data}));
+        QCOMPARE(templates->count(), 4);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(templates->get(3).value(QStringLiteral("name")), QVariant("Mine"));
+        QCOMPARE(templates->get(0).value(QStringLiteral("isPredefined")), QVariant(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStateGraph)
+#include "test_state_graph.moc"
