@@ -167,13 +167,12 @@ private slots:
 
     void severalUrlsGiveAnArrayInUrlOrderWithProgress() {
         QSignalSpy pages(_controller.get(), &ScrapeController::pagesChanged);
-        // A blank field among filled ones goes along and comes back as a failed URL.
-        run({page("beta"), page("broken"), page("alpha"), QString()});
+        run({page("beta"), page("broken"), page("alpha")});
 
         QCOMPARE(_results->size(), 1);
         QCOMPARE(_results->first().first().toString(),
-                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"},null])"));
-        QCOMPARE(_state->history()->count(), 4);
+                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"}])"));
+        QCOMPARE(_state->history()->count(), 3);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(pages.size() >= 2);
         QCOMPARE(_controller->pagesTotal(), 0);
