@@ -2,6 +2,7 @@
 // server: its checks, the result text it hands over, the busy flag and the history.
 #include "await_task.h"
 #include "fake_gemini_server.h"
+#include "forget_api_key.h"
 #include "http_test_server.h"
 #include "presentation/pages/scrape_controller.h"
 #include "temporary_config_home.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <qt6keychain/keychain.h>
 
 using namespace veltrane;
 using namespace testsupport;
@@ -19,14 +19,6 @@ using namespace testsupport;
 namespace {
 
 const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
-
-QCoro::Task<> forgetApiKey() {
-    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("api_key"));
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-}
 
 QVariantList pairs(std::initializer_list<std::pair<const char*, const char*>> rows) {
     QVariantList list;

@@ -5,13 +5,13 @@
 #include "data/repositories/settings_repository_impl.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "fake_gemini_server.h"
+#include "forget_api_key.h"
 #include "http_test_server.h"
 #include "temporary_config_home.h"
 #include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
 #include <QTest>
-#include <qt6keychain/keychain.h>
 
 using namespace veltrane;
 using namespace testsupport;
@@ -21,14 +21,6 @@ namespace {
 const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
                                   {QStringLiteral("price"), QStringLiteral("number")}};
 const QString instructions = QStringLiteral("Prices in euros.");
-
-QCoro::Task<> forgetApiKey() {
-    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("api_key"));
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-}
 
 QStringList urlsOf(const QList<ScrapeHistory>& records) {
     QStringList urls;
