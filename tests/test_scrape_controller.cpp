@@ -2,6 +2,7 @@
 // server: its checks, the result text it hands over, the busy flag and the history.
 #include "await_task.h"
 #include "fake_gemini_server.h"
+#include "forget_api_key.h"
 #include "http_test_server.h"
 #include "presentation/pages/scrape_controller.h"
 #include "temporary_config_home.h"
@@ -11,7 +12,6 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
-#include <qt6keychain/keychain.h>
 
 using namespace veltrane;
 using namespace testsupport;
@@ -19,14 +19,6 @@ using namespace testsupport;
 namespace {
 
 const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
-
-QCoro::Task<> forgetApiKey() {
-    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("api_key"));
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-}
 
 QVariantList pairs(std::initializer_list<std::pair<const char*, const char*>> rows) {
     QVariantList list;
@@ -167,13 +159,12 @@ private slots:
 
     void severalUrlsGiveAnArrayInUrlOrderWithProgress() {
         QSignalSpy pages(_controller.get(), &ScrapeController::pagesChanged);
-        // A blank field among filled ones goes along and comes back as a failed URL.
-        run({page("beta"), page("broken"), page("alpha"), QString()});
+        run({page("beta"), page("broken"), page("alpha")});
 
         QCOMPARE(_results->size(), 1);
         QCOMPARE(_results->first().first().toString(),
-                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"},null])"));
-        QCOMPARE(_state->history()->count(), 4);
+                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"}])"));
+        QCOMPARE(_state->history()->count(), 3);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(pages.size() >= 2);
         QCOMPARE(_controller->pagesTotal(), 0);

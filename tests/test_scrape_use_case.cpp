@@ -6,6 +6,7 @@
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "fake_gemini_server.h"
+#include "forget_api_key.h"
 #include "http_test_server.h"
 #include "temporary_config_home.h"
 #include <tessivo/exceptions.h>
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <qt6keychain/keychain.h>
 
 using namespace veltrane;
 using namespace testsupport;
@@ -24,14 +24,6 @@ namespace {
 const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
                                   {QStringLiteral("price"), QStringLiteral("number")}};
 const QString instructions = QStringLiteral("Prices in euros.");
-
-QCoro::Task<> forgetApiKey() {
-    QKeychain::DeletePasswordJob job(QStringLiteral("Veltrane"));
-    job.setAutoDelete(false);
-    job.setKey(QStringLiteral("api_key"));
-    job.start();
-    co_await qCoro(&job, &QKeychain::Job::finished);
-}
 
 QStringList urlsOf(const QList<ScrapeHistory>& records) {
     QStringList urls;

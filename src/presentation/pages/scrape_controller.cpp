@@ -64,14 +64,16 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
     QPointer<ScrapeController> self(this);
     AppState& state = _state;
     setPages(0, urls.size() > 1 ? int(urls.size()) : 0);
+    // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary twice.
+    ScraperRepository::ProgressCallback onProgress = [self](int done, int total) {
+        if (self)
+            self->setPages(done, total);
+    };
     QString failure;
     try {
-        const auto records =
-            co_await state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
-                                                useJavaScript, [self](int done, int total) {
-                                                    if (self)
-                                                        self->setPages(done, total);
-                                                });
+        auto running = state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
+                                                  useJavaScript, onProgress);
+        const auto records = co_await running;
         const QString text = resultText(records);
         if (self)
             emit self->resultReady(text);
