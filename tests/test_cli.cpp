@@ -1,6 +1,6 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
-#include "cli/result_format.h"
+#include "data/export/result_format.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "support/await_task.h"
@@ -326,7 +326,7 @@ private slots:
         const tessivo::FieldSchema schema{{QStringLiteral("v"), QStringLiteral("string")}};
         const veltrane::ScrapeHistory record(QStringLiteral("https://a.test/"), schema, {},
                                              QStringLiteral(R"({"v":%1})").arg(value));
-        QCOMPARE(veltrane::cli::formatResults({record}, schema, veltrane::cli::OutputFormat::csv),
+        QCOMPARE(veltrane::formatResults({record}, schema, veltrane::OutputFormat::csv),
                  QStringLiteral("url,v\r\nhttps://a.test/,") + cell + QStringLiteral("\r\n"));
     }
 
