@@ -1,9 +1,9 @@
 // History store benchmark: saves into and lists a history of 100, 1,000 and 10,000 entries of
 // realistic size (a 2 KB result each) in the real preferences file of a throw-away config
 // folder, and prints the time per save and per listing.
-#include "data/models/scrape_history_model.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/scraper_repository_impl.h"
+#include "history_fixture.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -17,47 +17,6 @@
 using namespace veltrane;
 
 namespace {
-
-// A result object of about 2 KB with the variety of a real extraction: texts with quotes and
-// non-ASCII letters, numbers, nulls and a list.
-QString resultText(int index) {
-    tessivo::Json data = tessivo::Json::object();
-    data["title"] = "Desk lamp \"Aurora\" no. " + std::to_string(index);
-    data["price"] = 49.9 + index % 100;
-    data["currency"] = "EUR";
-    data["inStock"] = index % 2 == 0;
-    data["rating"] = nullptr;
-    data["description"] = std::string(
-        "Brushed steel, 40 cm arm, warm white LED, 800 lumen, dimmable in five steps. Für den "
-        "Schreibtisch, élégante et sobre. ");
-    data["details"] = tessivo::Json::array();
-    while (tessivo::compactJson(data).size() < 2048)
-        data["details"].push_back("Detail " + std::to_string(data["details"].size()) +
-                                  ": 230 V, 50 Hz, E27 socket, cable 1.8 m, switch on the cord");
-    return tessivo::compactJson(data);
-}
-
-ScrapeHistory historyEntry(int index, tessivo::Timestamp timestamp) {
-    const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
-                                      {QStringLiteral("price"), QStringLiteral("number")},
-                                      {QStringLiteral("description"), QStringLiteral("string")},
-                                      {QStringLiteral("details"), QStringLiteral("array")}};
-    return ScrapeHistory(QStringLiteral("https://shop.example/products/%1").arg(index), schema,
-                         QStringLiteral("Prices in euros, please."), resultText(index),
-                         std::nullopt, timestamp);
-}
-
-// Writes a history of the given length in one go, newest first, as the store would.
-void fill(int entries) {
-    const auto now = tessivo::currentTime();
-    QStringList texts;
-    texts.reserve(entries);
-    for (int i = 0; i < entries; ++i)
-        texts << tessivo::compactJson(
-            ScrapeHistoryModel::fromEntity(historyEntry(i, now - std::chrono::seconds(i)))
-                .toJson());
-    PreferencesStore().writeList(QStringLiteral("scrape_history"), texts);
-}
 
 template <typename T> T awaitNow(QCoro::Task<T> task) {
     // Every store operation completes without suspending.
@@ -103,7 +62,7 @@ Figures summarise(QList<double> millis) {
 void measure(int entries, int rounds) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    fill(entries);
+    benchhistory::fill(entries);
 
     ScraperRepositoryImpl store;
     QList<double> saves;
@@ -111,7 +70,8 @@ void measure(int entries, int rounds) {
     QList<double> writes;
     QElapsedTimer timer;
     for (int round = 0; round < rounds; ++round) {
-        const ScrapeHistory entry = historyEntry(entries + round, tessivo::currentTime());
+        const ScrapeHistory entry =
+            benchhistory::historyEntry(entries + round, tessivo::currentTime());
         timer.start();
         awaitNow(store.saveHistory(entry));
         saves << timer.nsecsElapsed() / 1e6;

@@ -1,12 +1,16 @@
 // The window offscreen: time from process start to its first frame, peak memory once idle,
-// and the time to show a result of 1,000 items. Each run is a fresh child process over a
-// throw-away home; the parent prints the figures of every run.
+// and the time to show a result of 1,000 items; then the same start straight onto a history
+// page of 10,000 entries. Each run is a fresh child process over a throw-away home; the parent
+// prints the figures of every run.
 #include "app/main_app.h"
+#include "history_fixture.h"
 #include "presentation/providers/app_state.h"
-#include <tessivo/json_text.h>
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQmlComponent>
@@ -22,8 +26,10 @@ Q_IMPORT_QML_PLUGIN(VeltranePlugin)
 
 namespace {
 
-constexpr int runs = 5;
+constexpr int windowRuns = 5;
+constexpr int historyRuns = 3;
 constexpr int resultItems = 1000;
+constexpr int historyEntries = 10000;
 
 qint64 nowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -79,38 +85,83 @@ void timeResult(QQuickWindow& window, QQmlEngine& engine, std::function<void(dou
     window.update();
 }
 
-int child(int argc, char* argv[], qint64 startedAt) {
-    veltrane::MainApp::prepareStyle();
-    QGuiApplication app(argc, argv);
-    veltrane::MainApp::loadFonts();
-    veltrane::AppState state;
-    veltrane::MainApp main(state);
-    double firstFrame = -1;
+// Calls done with the time from startedAt to the window's first frame, once a second of
+// idling has passed after it.
+void afterFirstFrame(QQuickWindow* window, qint64 startedAt, std::function<void(double)> done) {
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+        QObject::disconnect(*connection);
+        const double firstFrame = double(nowMicroseconds() - startedAt) / 1000.0;
+        QTimer::singleShot(1000, window, [=] { done(firstFrame); });
+    });
+}
+
+int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     if (!main.load())
         return 1;
     QQuickWindow* window = main.window();
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-        if (firstFrame >= 0)
-            return;
-        firstFrame = double(nowMicroseconds() - startedAt) / 1000.0;
-        // Idle for a second, then the result.
-        QTimer::singleShot(1000, &app, [&] {
-            const double idlePeak = peakRssMegabytes();
-            timeResult(*window, main.engine(), [&, idlePeak](double resultMs) {
-                std::printf("%.0f %.1f %.0f\n", firstFrame, idlePeak, resultMs);
-                std::fflush(stdout);
-                QGuiApplication::quit();
-            });
+    afterFirstFrame(window, startedAt, [&, window](double firstFrame) {
+        const double idlePeak = peakRssMegabytes();
+        timeResult(*window, main.engine(), [=](double resultMs) {
+            std::printf("%.0f %.1f %.0f\n", firstFrame, idlePeak, resultMs);
+            std::fflush(stdout);
+            QGuiApplication::quit();
         });
     });
     return QGuiApplication::exec();
 }
 
-int parent(const QString& program) {
-    std::printf("%-5s %18s %18s %22s\n", "run", "first frame (ms)", "idle peak RSS (MB)",
-                "1,000-item result (ms)");
+// Opens the window on the history page. The stored list is read on the notifier's first use,
+// which the page would otherwise make while loading: here it is made first to time it apart.
+int historyChild(veltrane::AppState& state, veltrane::MainApp& main, qint64 startedAt) {
+    QElapsedTimer loading;
+    loading.start();
+    const veltrane::HistoryNotifier* history = state.history();
+    const double loadMs = double(loading.nsecsElapsed()) / 1e6;
+    if (history->count() != historyEntries) {
+        std::fprintf(stderr, "the history holds %d entries\n", history->count());
+        return 1;
+    }
+    if (!main.load())
+        return 1;
+    QQuickWindow* window = main.window();
+    window->property("scaffold").value<QObject*>()->setProperty("currentIndex", 1);
+    afterFirstFrame(window, startedAt, [=](double firstFrame) {
+        std::printf("%.0f %.0f %.1f\n", firstFrame, loadMs, peakRssMegabytes());
+        std::fflush(stdout);
+        QGuiApplication::quit();
+    });
+    return QGuiApplication::exec();
+}
+
+int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
+    veltrane::MainApp::prepareStyle();
+    QGuiApplication app(argc, argv);
+    veltrane::MainApp::loadFonts();
+    veltrane::AppState state;
+    veltrane::MainApp main(state);
+    return mode == "history" ? historyChild(state, main, startedAt) : windowChild(main, startedAt);
+}
+
+// The preferences file of the from config folder, at the same place in the to one.
+void copyPreferences(const QString& from, const QString& to) {
+    const QString file = veltrane::PreferencesStore().filePath();
+    const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(file));
+    QDir().mkpath(QFileInfo(copy).path());
+    if (!QFile::copy(file, copy))
+        qFatal("could not copy the history file");
+}
+
+// Runs the child in the given mode over fresh homes, each a copy of the given config folder (if
+// any), and prints the three figures of every run under the headings.
+bool runChildren(const QString& program, const QString& mode, int runs, const QStringList& headings,
+                 const QString& configFolder = {}) {
+    std::printf("%-5s %20s %20s %22s\n", "run", qPrintable(headings[0]), qPrintable(headings[1]),
+                qPrintable(headings[2]));
     for (int run = 1; run <= runs; ++run) {
         QTemporaryDir home;
+        if (!configFolder.isEmpty())
+            copyPreferences(configFolder, home.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
@@ -120,23 +171,42 @@ int parent(const QString& program) {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const qint64 startedAt = nowMicroseconds();
-        process.start(program, {QStringLiteral("--child"), QString::number(startedAt)});
+        process.start(program, {QStringLiteral("--child"), mode, QString::number(startedAt)});
         if (!process.waitForFinished(120000) || process.exitCode() != 0) {
             std::fprintf(stderr, "run %d failed\n", run);
-            return 1;
+            return false;
         }
         const QStringList figures =
             QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u' ');
-        std::printf("%-5d %18s %18s %22s\n", run, qPrintable(figures.value(0)),
+        std::printf("%-5d %20s %20s %22s\n", run, qPrintable(figures.value(0)),
                     qPrintable(figures.value(1)), qPrintable(figures.value(2)));
+        std::fflush(stdout);
     }
-    return 0;
+    return true;
+}
+
+int parent(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QString program = app.applicationFilePath();
+    if (!runChildren(program, QStringLiteral("window"), windowRuns,
+                     {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)"}))
+        return 1;
+
+    // The history file is written once, in this process's own throw-away config folder.
+    QTemporaryDir fixture;
+    qputenv("XDG_CONFIG_HOME", fixture.path().toUtf8());
+    benchhistory::fill(historyEntries);
+    std::printf("\nHistory page, %d entries:\n", historyEntries);
+    return runChildren(program, QStringLiteral("history"), historyRuns,
+                       {"first frame (ms)", "list loading (ms)", "peak RSS (MB)"}, fixture.path())
+               ? 0
+               : 1;
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && QByteArray(argv[1]) == "--child")
-        return child(1, argv, QByteArray(argv[2]).toLongLong());
-    return parent(QString::fromLocal8Bit(argv[0]));
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return child(1, argv, argv[2], QByteArray(argv[3]).toLongLong());
+    return parent(argc, argv);
 }

@@ -1,0 +1,54 @@
+#pragma once
+
+// The history benchmarks' stored history: entries of realistic size written to the real
+// preferences file, shared by the store and the window benchmarks.
+#include "data/models/scrape_history_model.h"
+#include "data/repositories/preferences_store.h"
+
+#include <tessivo/json_text.h>
+
+namespace benchhistory {
+
+// A result object of about 2 KB with the variety of a real extraction: texts with quotes and
+// non-ASCII letters, numbers, nulls and a list.
+inline QString resultText(int index) {
+    tessivo::Json data = tessivo::Json::object();
+    data["title"] = "Desk lamp \"Aurora\" no. " + std::to_string(index);
+    data["price"] = 49.9 + index % 100;
+    data["currency"] = "EUR";
+    data["inStock"] = index % 2 == 0;
+    data["rating"] = nullptr;
+    data["description"] = std::string(
+        "Brushed steel, 40 cm arm, warm white LED, 800 lumen, dimmable in five steps. Für den "
+        "Schreibtisch, élégante et sobre. ");
+    data["details"] = tessivo::Json::array();
+    while (tessivo::compactJson(data).size() < 2048)
+        data["details"].push_back("Detail " + std::to_string(data["details"].size()) +
+                                  ": 230 V, 50 Hz, E27 socket, cable 1.8 m, switch on the cord");
+    return tessivo::compactJson(data);
+}
+
+inline veltrane::ScrapeHistory historyEntry(int index, tessivo::Timestamp timestamp) {
+    const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
+                                      {QStringLiteral("price"), QStringLiteral("number")},
+                                      {QStringLiteral("description"), QStringLiteral("string")},
+                                      {QStringLiteral("details"), QStringLiteral("array")}};
+    return veltrane::ScrapeHistory(QStringLiteral("https://shop.example/products/%1").arg(index),
+                                   schema, QStringLiteral("Prices in euros, please."),
+                                   resultText(index), std::nullopt, timestamp);
+}
+
+// Writes a history of the given length in one go, newest first, as the store would, into the
+// preferences file of the current XDG_CONFIG_HOME.
+inline void fill(int entries) {
+    const auto now = tessivo::currentTime();
+    QStringList texts;
+    texts.reserve(entries);
+    for (int i = 0; i < entries; ++i)
+        texts << tessivo::compactJson(
+            veltrane::ScrapeHistoryModel::fromEntity(historyEntry(i, now - std::chrono::seconds(i)))
+                .toJson());
+    veltrane::PreferencesStore().writeList(QStringLiteral("scrape_history"), texts);
+}
+
+} // namespace benchhistory
