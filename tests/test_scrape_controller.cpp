@@ -9,6 +9,8 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -180,6 +182,23 @@ private slots:
         QCOMPARE(_results->size(), 0);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QCOMPARE(refreshed.size(), 0);
+    }
+
+    void resultIsShownWhenTheHistoryCannotBeWritten() {
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_home.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        run({page("alpha"), page("beta")});
+
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().first().toString(),
+                 QStringLiteral(R"([{"title":"ALPHA"},{"title":"BETA"}])"));
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith(QStringLiteral(
+                     "Error: Exception: The results could not be recorded in the history: ")),
+                 qPrintable(messages().first()));
+        QVERIFY2(messages().first().contains(_home.iniPath()), qPrintable(messages().first()));
+        QCOMPARE(_busy, (QList<bool>{true, false}));
     }
 
     void browsingSchemasWithNoneSaidSoAndGivesNothing() {

@@ -1,5 +1,6 @@
 #include "presentation/pages/scrape_controller.h"
 
+#include "domain/usecases/history_not_recorded_exception.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "presentation/providers/record_values.h"
 #include <tessivo/exceptions.h>
@@ -71,9 +72,16 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
     };
     QString failure;
     try {
-        auto running = state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
-                                                  useJavaScript, onProgress);
-        const auto records = co_await running;
+        QList<ScrapeHistory> records;
+        try {
+            auto running = state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
+                                                      useJavaScript, onProgress);
+            records = co_await running;
+        } catch (const HistoryNotRecordedException& error) {
+            // The model calls are paid for: show their results all the same.
+            records = error.records();
+            failure = QStringLiteral("Error: ") + error.toString();
+        }
         const QString text = resultText(records);
         if (self)
             emit self->resultReady(text);
