@@ -115,7 +115,7 @@ TestCase {
                     [testServers.pageUrl("listings/apartments/berlin/mitte/2-rooms-balcony-"
                                          + "renovated-quiet-street-near-park-ref-48213?utm_source=newsletter")],
                     fields.map(name => [name, "string"]), "Prices in euros; skip sponsored listings.",
-                    false, 1))
+                    false, 1, false))
         goTo("History", "Extraction History")
         shoot("history")
     }
