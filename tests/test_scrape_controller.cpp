@@ -9,6 +9,8 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
@@ -51,7 +53,7 @@ class TestScrapeController : public QObject {
     }
 
     void run(const QStringList& urls, const tessivo::FieldSchema& fields = schema) {
-        awaitTask(_controller->handleScrapeAsync(urls, fields, QString(), false, 2));
+        awaitTask(_controller->handleScrapeAsync(urls, fields, QString(), false, 2, false));
     }
 
 private slots:
@@ -180,6 +182,44 @@ private slots:
         QCOMPARE(_results->size(), 0);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QCOMPARE(refreshed.size(), 0);
+    }
+
+    void resultIsShownWhenTheHistoryCannotBeWritten() {
+        // A file where the config folder should be: nothing can be written there.
+        QFile blocker(QFileInfo(_home.iniPath()).path());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        run({page("alpha"), page("beta")});
+
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().first().toString(),
+                 QStringLiteral(R"([{"title":"ALPHA"},{"title":"BETA"}])"));
+        QCOMPARE(messages().size(), 1);
+        QVERIFY2(messages().first().startsWith(QStringLiteral(
+                     "Error: Exception: The results could not be recorded in the history: ")),
+                 qPrintable(messages().first()));
+        QVERIFY2(messages().first().contains(_home.iniPath()), qPrintable(messages().first()));
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+    }
+
+    void stopKeepsWhatFinishedAndClearsTheFlag() {
+        _pages.route("/silent", [](const HttpRequest&) {
+            HttpResponse response;
+            response.neverAnswer = true;
+            return response;
+        });
+        auto running = _controller->handleScrapeAsync({page("alpha"), page("silent")}, schema,
+                                                      QString(), false, 2, false);
+        QTRY_COMPARE_WITH_TIMEOUT(_controller->pagesDone(), 1, 10000);
+        _controller->stop();
+        awaitTask(std::move(running));
+
+        QCOMPARE(messages(), QStringList{"Extraction stopped"});
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().first().toString(), QStringLiteral(R"({"title":"ALPHA"})"));
+        QCOMPARE(_controller->usageText().left(19), QStringLiteral("1 page, 1 with data"));
+        QCOMPARE(_state->history()->count(), 1);
+        QCOMPARE(_state->history()->held().first().url(), page("alpha"));
     }
 
     void browsingSchemasWithNoneSaidSoAndGivesNothing() {

@@ -1,6 +1,7 @@
 // The state graph over the real stores in a throw-away home: lazily made providers, the
 // notifiers' states and model updates, and the retry of a failed first load.
 #include "await_task.h"
+#include "data/repositories/preferences_store.h"
 #include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
 #include <tessivo/exceptions.h>
@@ -64,6 +65,14 @@ QStringList idsOf(const ListNotifier& notifier) {
     for (int row = 0; row < notifier.count(); ++row)
         ids << notifier.get(row).value(QStringLiteral("entryId")).toString();
     return ids;
+}
+
+ListNotifier* notifierFor(AppState& state, const QString& key) {
+    if (key == u"scrape_history")
+        return state.history();
+    if (key == u"saved_schemas")
+        return state.savedSchemas();
+    return state.templates();
 }
 
 } // namespace
@@ -222,6 +231,43 @@ private slots:
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(templates->get(3).value(QStringLiteral("name")), QVariant("Mine"));
         QCOMPARE(templates->get(0).value(QStringLiteral("isPredefined")), QVariant(true));
+    }
+
+    void unreadableEntriesAreSkippedAndSaidOnce_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("readable");
+        QTest::newRow("history") << QStringLiteral("scrape_history") << 1;
+        QTest::newRow("saved schemas") << QStringLiteral("saved_schemas") << 1;
+        QTest::newRow("templates") << QStringLiteral("scrape_templates") << 4; // 3 predefined
+    }
+
+    void unreadableEntriesAreSkippedAndSaidOnce() {
+        QFETCH(QString, key);
+        QFETCH(int, readable);
+        {
+            AppState seed;
+            awaitTask(seed.scraperRepository()->saveHistory(
+                ScrapeHistory(QStringLiteral("https://a.test/"), schema, std::nullopt, "null")));
+            awaitTask(seed.manageSchemasUseCase().saveSchema(
+                SavedSchema(QStringLiteral("Mine"), schema)));
+            awaitTask(seed.manageTemplatesUseCase().saveTemplate(
+                ScrapeTemplate(QStringLiteral("Mine"), schema, QString())));
+        }
+        PreferencesStore preferences;
+        QStringList texts = preferences.readList(key).value_or(QStringList{});
+        texts.prepend(QStringLiteral(R"({"id":"broken"})"));
+        preferences.writeList(key, texts);
+
+        AppState state;
+        ListNotifier* notifier = notifierFor(state, key);
+        QSignalSpy messages(notifier, &ListNotifier::message);
+        QCOMPARE(notifier->status(), Status::Data);
+        QCOMPARE(notifier->count(), readable);
+        QVERIFY(messages.wait(2000));
+        QCoreApplication::processEvents();
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 QStringLiteral("1 stored entry could not be read"));
     }
 };
 

@@ -29,13 +29,15 @@ class TestServers : public QObject {
 public:
     TestServers() {
         // /lamp, /desk, ...: short pages named after their path; the fake model answers from
-        // the schema with values drawn from the page.
+        // the schema with values drawn from the page. The comment goes only with the whole page
+        // text, not with the lean one.
         _pages.setFallback([](const HttpRequest& request) {
             const QByteArray name = request.path().mid(1).toUpper();
             return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
                                       name +
                                       "</h1><p>A page long enough to be worth reading, about "
-                                      "desk lamps and their prices.</p></body></html>");
+                                      "desk lamps and their prices.</p><!-- notes --></body>"
+                                      "</html>");
         });
         setGeminiLatency(300);
         qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
@@ -43,6 +45,10 @@ public:
 
     Q_INVOKABLE QString pageUrl(const QString& name) const {
         return _pages.url(QStringLiteral("/") + name);
+    }
+    Q_INVOKABLE QString lastPrompt() const {
+        const auto requests = _gemini.requests();
+        return requests.isEmpty() ? QString() : requests.last().prompt();
     }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));

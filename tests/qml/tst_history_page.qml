@@ -57,7 +57,7 @@ TestCase {
         const fields = [["alpha", "string"], ["beta", "number"], ["gamma", "string"],
                         ["delta", "string"], ["epsilon", "array"], ["zeta", "string"]]
         awaited(controller.handleScrape([testServers.pageUrl("lamp"), longUrl], fields,
-                                        "Only the main product.", false, 2))
+                                        "Only the main product.", false, 2, false))
         tryVerify(() => cards().length === 2)
         // Every field name is a chip; the date has no year.
         for (const field of fields)

@@ -77,6 +77,8 @@ TestCase {
         compare(fieldTypes(), ["string", "string"])
         compare(find.one("Add context, filter rules, or formatting preferences...").text, "")
         verify(!find.one("JavaScript Rendering").checked)
+        verify(!find.one("Lean Page Text").checked)
+        verify(find.shows("Send only the page's content: fewer tokens"))
         compare(find.one("Concurrency").value, 2)
         verify(find.shows("START EXTRACTION"))
     }
@@ -163,6 +165,10 @@ TestCase {
 
         tryVerify(() => find.shows("Extraction Result"), 20000)
         verify(find.shows("TITLE"))
+        const usage = find.all(item => String(item.text).startsWith("1 page, 1 with data, "))
+        verify(usage.length === 1, "the token usage line")
+        verify(/ \d+ prompt tokens, \d+ response tokens$/.test(usage[0].text), usage[0].text)
+        verify(testServers.lastPrompt().includes("<!-- notes -->"))
         verify(!find.shows("START EXTRACTION"))
         verify(!find.shows("Schema Definition"))
         verify(find.one("https://example.com/item1").readOnly)
@@ -173,6 +179,32 @@ TestCase {
         compare(find.one("https://example.com/item1").text, testServers.pageUrl("lamp"))
         verify(!find.one("https://example.com/item1").readOnly)
         compare(fieldNames(), ["title"])
+    }
+
+    function test_lean_page_text_reaches_the_run_and_stays() {
+        typeRows([["title", "string"]])
+        find.type("https://example.com/item1", testServers.pageUrl("desk"))
+        find.click("Lean Page Text")
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extraction Result"), 20000)
+        const prompt = testServers.lastPrompt()
+        verify(prompt.includes("DESK") && !prompt.includes("<!-- notes -->"), prompt)
+        find.click("Start New")
+        tryVerify(() => find.shows("START EXTRACTION"))
+        verify(find.one("Lean Page Text").checked)
+    }
+
+    function test_stop_returns_to_the_input() {
+        testServers.setGeminiLatency(5000)
+        find.type("https://example.com/item1", testServers.pageUrl("slow"))
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extracting data with AI..."), 5000)
+        find.click("Stop")
+        tryVerify(() => find.shows("START EXTRACTION"), 10000)
+        testServers.setGeminiLatency(300)
+        verify(!find.shows("Extraction Result"))
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Extraction stopped")
     }
 
     function test_empty_url_is_refused_before_the_schema() {

@@ -29,6 +29,19 @@ TestCase {
         image.save(screenshotDir + "/" + file + ".png")
     }
 
+    // Scrolls the page's scrolling area to its end, to show what lies below the fold.
+    function scrollToEnd() {
+        const flickables = find.all(item => item.contentY !== undefined
+                                    && item.contentHeight > item.height && item.height > 300)
+        for (const flickable of flickables)
+            flickable.contentY = flickable.contentHeight - flickable.height
+    }
+
+    function scrollToTop() {
+        for (const flickable of find.all(item => item.contentY !== undefined))
+            flickable.contentY = 0
+    }
+
     function awaited(task) {
         let done = false
         task.then(() => done = true)
@@ -61,6 +74,9 @@ TestCase {
         find.type("https://example.com/item2", testServers.pageUrl("jazz-night"))
         find.type("https://example.com/item3", testServers.pageUrl("design-week"))
         shoot("scrape-input")
+        scrollToEnd()
+        shoot("scrape-settings")
+        scrollToTop()
     }
 
     function test_2_scrape_busy() {
@@ -72,6 +88,9 @@ TestCase {
     function test_3_scrape_result() {
         tryVerify(() => find.shows("Extraction Result"), 30000)
         shoot("scrape-result")
+        scrollToEnd()
+        shoot("scrape-result-usage")
+        scrollToTop()
     }
 
     function test_4_template_picker() {
@@ -115,7 +134,7 @@ TestCase {
                     [testServers.pageUrl("listings/apartments/berlin/mitte/2-rooms-balcony-"
                                          + "renovated-quiet-street-near-park-ref-48213?utm_source=newsletter")],
                     fields.map(name => [name, "string"]), "Prices in euros; skip sponsored listings.",
-                    false, 1))
+                    false, 1, false))
         goTo("History", "Extraction History")
         shoot("history")
     }

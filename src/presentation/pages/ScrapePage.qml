@@ -49,7 +49,8 @@ Item {
     function start() {
         _runUrls = urlTexts()
         controller.handleScrape(_runUrls, currentSchema(), instructions.text,
-                                advanced.useJavaScript, advanced.concurrency)
+                                advanced.useJavaScript, advanced.concurrency,
+                                advanced.leanPageText)
     }
 
     function browseTemplates() {
@@ -210,6 +211,7 @@ Item {
                             message: "Extracting data with AI..."
                             pagesDone: controller.pagesDone
                             pagesTotal: controller.pagesTotal
+                            onStop: controller.stop()
                         }
                     }
 
@@ -219,6 +221,7 @@ Item {
                         Layout.fillWidth: true
                         sourceComponent: ResultSection {
                             text: page.resultText
+                            usageText: controller.usageText
                             viewerMaxHeight: Math.max(240, scroller.height - 220)
                             onStartNew: page.resultText = null
                             onCopy: controller.copyResult(page.resultText)

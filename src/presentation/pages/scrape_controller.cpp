@@ -1,6 +1,6 @@
 #include "presentation/pages/scrape_controller.h"
 
-#include "domain/usecases/scrape_use_case.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 #include "presentation/providers/record_values.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/json_text.h>
@@ -31,14 +31,14 @@ QVariantList ScrapeController::buildSchema(const QVariantList& rows) const {
 
 QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
                                               const QString& customInstructions, bool useJavaScript,
-                                              int concurrency) {
+                                              int concurrency, bool leanPageText) {
     return handleScrapeAsync(urls, record_values::schemaFromPairs(schema), customInstructions,
-                             useJavaScript, concurrency);
+                             useJavaScript, concurrency, leanPageText);
 }
 
 QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                                   QString customInstructions, bool useJavaScript,
-                                                  int concurrency) {
+                                                  int concurrency, bool leanPageText) {
     const bool anyUrl = std::any_of(urls.cbegin(), urls.cend(),
                                     [](const QString& url) { return !url.trimmed().isEmpty(); });
     if (!anyUrl) {
@@ -49,43 +49,60 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
         emit message(QStringLiteral("Schema cannot be empty"));
         co_return;
     }
+    ScrapeUseCase::Options options;
+    options.useJavaScript = useJavaScript;
+    options.leanPageText = leanPageText;
+    _stop = options.stop;
     ScrapingLoadingNotifier* loading = _state.scrapingLoading();
     loading->setLoading(true);
     co_await runExtraction(std::move(urls), std::move(schema), std::move(customInstructions),
-                           useJavaScript, concurrency);
+                           std::move(options), concurrency);
     loading->setLoading(false);
 }
 
 // Never fails: a failure becomes the "Error: " message. The controller may go with its page
 // meanwhile; the run still ends and the flag still drops.
 QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSchema schema,
-                                              QString customInstructions, bool useJavaScript,
-                                              int concurrency) {
+                                              QString customInstructions,
+                                              ScrapeUseCase::Options options, int concurrency) {
     QPointer<ScrapeController> self(this);
     AppState& state = _state;
     setPages(0, urls.size() > 1 ? int(urls.size()) : 0);
-    // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary twice.
-    ScraperRepository::ProgressCallback onProgress = [self](int done, int total) {
+    setUsageText(QString());
+    options.onProgress = [self](int done, int total) {
         if (self)
             self->setPages(done, total);
     };
-    QString failure;
+    const tessivo::StopToken stop = options.stop;
+    QStringList messages;
     try {
-        auto running = state.scrapeUseCase().call(concurrency, customInstructions, schema, urls,
-                                                  useJavaScript, onProgress);
-        const auto records = co_await running;
-        const QString text = resultText(records);
-        if (self)
-            emit self->resultReady(text);
+        ScrapeRun done;
+        try {
+            // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary
+            // twice.
+            auto running = state.scrapeUseCase().run(concurrency, customInstructions, schema, urls,
+                                                     std::move(options));
+            done = co_await running;
+        } catch (const HistoryNotRecordedException& error) {
+            // The model calls are paid for: show their results all the same.
+            done.records = error.records();
+            messages << QStringLiteral("Error: ") + error.toString();
+        }
+        if (stop.isStopped())
+            messages.prepend(QStringLiteral("Extraction stopped"));
+        if (self && !done.records.isEmpty()) {
+            self->setUsageText(done.usageSummary());
+            emit self->resultReady(resultText(done.records));
+        }
         co_await state.history()->refreshAsync();
     } catch (...) {
-        failure = QStringLiteral("Error: ") + tessivo::errorText(std::current_exception());
+        messages << QStringLiteral("Error: ") + tessivo::errorText(std::current_exception());
     }
     if (!self)
         co_return;
     setPages(0, 0);
-    if (!failure.isEmpty())
-        emit message(failure);
+    for (const QString& text : messages)
+        emit message(text);
 }
 
 QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
@@ -129,6 +146,13 @@ void ScrapeController::copyResult(const QString& text) {
     }
     QGuiApplication::clipboard()->setText(compact);
     emit message(QStringLiteral("Result copied"));
+}
+
+void ScrapeController::setUsageText(const QString& text) {
+    if (text == _usageText)
+        return;
+    _usageText = text;
+    emit usageTextChanged();
 }
 
 void ScrapeController::setPages(int done, int total) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/usecases/scrape_use_case.h"
 #include "presentation/providers/app_state.h"
 
 #include <QCoroQmlTask>
@@ -17,6 +18,7 @@ class ScrapeController : public QObject {
     QML_ELEMENT
     Q_PROPERTY(int pagesDone READ pagesDone NOTIFY pagesChanged)
     Q_PROPERTY(int pagesTotal READ pagesTotal NOTIFY pagesChanged)
+    Q_PROPERTY(QString usageText READ usageText NOTIFY usageTextChanged)
 
 public:
     // Over the state QML sees.
@@ -26,6 +28,9 @@ public:
     int pagesDone() const { return _pagesDone; }
     // The URLs of a running batch; 0 while a single URL or nothing runs.
     int pagesTotal() const { return _pagesTotal; }
+    // The last result's pages and token usage: "12 pages, 11 with data, 84,312 prompt
+    // tokens, 1,904 response tokens"; empty while there is none.
+    QString usageText() const { return _usageText; }
 
     // The page's rows [[name, type], ...] as typed, to the field schema as ordered pairs:
     // names trimmed, blank names dropped, a repeated name keeping the place of its first
@@ -33,12 +38,14 @@ public:
     Q_INVOKABLE QVariantList buildSchema(const QVariantList& rows) const;
 
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
-                                    QString customInstructions, bool useJavaScript,
-                                    int concurrency);
+                                    QString customInstructions, bool useJavaScript, int concurrency,
+                                    bool leanPageText);
     // schema: ordered pairs as buildSchema gives them. Ends when the run has ended.
     Q_INVOKABLE QCoro::QmlTask handleScrape(const QStringList& urls, const QVariantList& schema,
                                             const QString& customInstructions, bool useJavaScript,
-                                            int concurrency);
+                                            int concurrency, bool leanPageText);
+    // Stops the running extraction: what had finished is still handed over and recorded.
+    Q_INVOKABLE void stop() { _stop.stop(); }
 
     // The items to pick from, as maps of the list's roles; null when there is nothing to
     // pick. A failed load of the list fails the task.
@@ -56,16 +63,21 @@ signals:
     void resultReady(const QString& text);
     void message(const QString& text);
     void pagesChanged();
+    void usageTextChanged();
 
 private:
     QCoro::Task<QVariant> browse(ListNotifier* notifier, bool emptyMeansNothing);
     QCoro::Task<> runExtraction(QStringList urls, tessivo::FieldSchema schema,
-                                QString customInstructions, bool useJavaScript, int concurrency);
+                                QString customInstructions, ScrapeUseCase::Options options,
+                                int concurrency);
     void setPages(int done, int total);
+    void setUsageText(const QString& text);
 
     AppState& _state;
     int _pagesDone = 0;
     int _pagesTotal = 0;
+    QString _usageText;
+    tessivo::StopToken _stop;
 };
 
 } // namespace veltrane

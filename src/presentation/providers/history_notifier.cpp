@@ -32,7 +32,7 @@ HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
                    std::move(delay)) {}
 
 QCoro::Task<> HistoryNotifier::fetch() {
-    hold(co_await _state.getHistoryUseCase().call());
+    hold(report(co_await _state.getHistoryUseCase().list()));
 }
 
 QCoro::Task<> HistoryNotifier::refreshAsync() {

@@ -16,4 +16,13 @@ void ListNotifier::showRows(QList<RecordListModel::Row> rows) {
         emit countChanged();
 }
 
+void ListNotifier::reportSkipped(int skipped) {
+    if (skipped == 0)
+        return;
+    // Queued: the first load runs while the notifier is being made, before anyone listens.
+    QMetaObject::invokeMethod(
+        this, [this, skipped] { emit message(skippedEntriesMessage(skipped)); },
+        Qt::QueuedConnection);
+}
+
 } // namespace veltrane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/stored_list.h"
 #include "presentation/providers/async_notifier.h"
 #include "presentation/providers/record_list_model.h"
 
@@ -37,6 +38,13 @@ protected:
         showRows(std::move(rows));
     }
     void showRows(QList<RecordListModel::Row> rows);
+
+    // The readable records of a load; says once how many could not be read, if any.
+    template <typename Record> QList<Record> report(StoredList<Record> list) {
+        reportSkipped(list.skipped);
+        return std::move(list.records);
+    }
+    void reportSkipped(int skipped);
 
     AppState& _state;
 

@@ -26,7 +26,7 @@ SavedSchemasNotifier::SavedSchemasNotifier(AppState& state, Delay delay)
                    std::move(delay)) {}
 
 QCoro::Task<> SavedSchemasNotifier::fetch() {
-    hold(co_await _state.manageSchemasUseCase().getSchemas());
+    hold(report(co_await _state.manageSchemasUseCase().listSchemas()));
 }
 
 QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::FieldSchema schema) {

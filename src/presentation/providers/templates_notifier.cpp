@@ -29,7 +29,7 @@ TemplatesNotifier::TemplatesNotifier(AppState& state, Delay delay)
                    std::move(delay)) {}
 
 QCoro::Task<> TemplatesNotifier::fetch() {
-    hold(co_await _state.manageTemplatesUseCase().getTemplates());
+    hold(report(co_await _state.manageTemplatesUseCase().listTemplates()));
 }
 
 QCoro::Task<> TemplatesNotifier::saveTemplateAsync(ScrapeTemplate scrapeTemplate) {

@@ -3,11 +3,13 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// A faintly bordered box: "JavaScript Rendering" switch, divider, "Concurrency" 1 to 10.
+// A faintly bordered box: "JavaScript Rendering" and "Lean Page Text" switches, divider,
+// "Concurrency" 1 to 10.
 Rectangle {
     id: card
 
     property bool useJavaScript: false
+    property bool leanPageText: false
     property int concurrency: 2
 
     implicitHeight: column.implicitHeight + 24
@@ -48,6 +50,33 @@ Rectangle {
                 checked: card.useJavaScript
                 Accessible.name: "JavaScript Rendering"
                 onToggled: card.useJavaScript = checked
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text {
+                    text: "Lean Page Text"
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeBody
+                    font.weight: Font.Medium
+                }
+                Text {
+                    text: "Send only the page's content: fewer tokens"
+                    color: Theme.muted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                }
+            }
+            Switch {
+                checked: card.leanPageText
+                Accessible.name: "Lean Page Text"
+                onToggled: card.leanPageText = checked
             }
         }
 

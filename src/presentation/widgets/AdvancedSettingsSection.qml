@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane
 
-// "Advanced Settings": the JavaScript switch and the concurrency slider.
+// "Advanced Settings": the JavaScript and lean page text switches and the concurrency slider.
 SectionCard {
     id: section
 
     property alias useJavaScript: card.useJavaScript
     property alias concurrency: card.concurrency
+    property alias leanPageText: card.leanPageText
 
     title: "Advanced Settings"
 

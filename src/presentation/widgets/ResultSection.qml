@@ -2,12 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane
 
-// "Extraction Result" with "Start New", "Copy" and "Export…", over the result viewer.
+// "Extraction Result" with "Start New", "Copy" and "Export…", over the result viewer and the
+// line of pages and token usage.
 // Enters with a 300 ms fade while sliding up from 10 % of its height.
 ColumnLayout {
     id: section
 
     property string text
+    property string usageText
     property real viewerMaxHeight: 1e9
 
     signal startNew
@@ -55,6 +57,16 @@ ColumnLayout {
     ResultViewer {
         text: section.text
         maxHeight: section.viewerMaxHeight
+        Layout.fillWidth: true
+    }
+
+    Text {
+        visible: section.usageText !== ""
+        text: section.usageText
+        color: Theme.fainter
+        font.family: Theme.fontFamily
+        font.pixelSize: 13
+        Accessible.name: text
         Layout.fillWidth: true
     }
 

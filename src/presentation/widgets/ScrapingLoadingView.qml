@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// A centred spinner with its message; with several pages, how many are done and a bar.
+// A centred spinner with its message; with several pages, how many are done and a bar; a
+// "Stop" button under them.
 // Enters with a 300 ms fade while growing from 90 %.
 Item {
     id: view
@@ -11,6 +12,8 @@ Item {
     property string message
     property int pagesDone: 0
     property int pagesTotal: 0
+
+    signal stop
 
     implicitHeight: column.implicitHeight + 64
 
@@ -46,6 +49,14 @@ Item {
             to: Math.max(1, view.pagesTotal)
             value: view.pagesDone
             Layout.fillWidth: true
+        }
+        AppButton {
+            text: "Stop"
+            iconName: "stop"
+            variant: "outlined"
+            compact: true
+            onClicked: view.stop()
+            Layout.alignment: Qt.AlignHCenter
         }
     }
 
