@@ -38,12 +38,14 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.Medium
+                    Layout.fillWidth: true
                 }
                 Text {
                     text: "Enable for heavy React/Vue sites"
                     color: Theme.muted
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
+                    Layout.fillWidth: true
                 }
             }
             Switch {
@@ -65,12 +67,14 @@ Rectangle {
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.Medium
+                    Layout.fillWidth: true
                 }
                 Text {
                     text: "Send only the page's content: fewer tokens"
                     color: Theme.muted
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
+                    Layout.fillWidth: true
                 }
             }
             Switch {
