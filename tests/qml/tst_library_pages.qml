@@ -45,13 +45,23 @@ TestCase {
         return null
     }
 
-    // Clicks until the sheet shows: a popup that is still fading out holds the window.
-    function openEditor(button) {
+    // Clicks until the sheet shows: a popup that is still fading out holds the window. Waits
+    // for exactly the record's rows, so no row of an earlier opening is typed into.
+    function openEditor(button, fieldCount) {
         tryVerify(() => {
             mouseClick(find.named(button)[0])
             return find.shows("Save Changes")
         })
-        tryVerify(() => find.named("Field Name").length > 0)
+        tryVerify(() => find.named("Field Name").length === fieldCount)
+    }
+
+    // A failed case must not leave its sheet open or its schemas behind for the next one.
+    function cleanup() {
+        if (find.shows("Save Changes"))
+            find.click("Close")
+        tryVerify(() => !find.shows("Save Changes"))
+        while (AppState.savedSchemas.count > 0)
+            awaited(AppState.savedSchemas.deleteSchema(AppState.savedSchemas.get(0).entryId))
     }
 
     // Adds an empty row and gives its position once it shows.
@@ -122,7 +132,7 @@ TestCase {
         // A stored type outside the five choices ("date") survives unless another is picked.
         awaited(AppState.savedSchemas.saveSchema("Original", [["a", "string"], ["b", "date"]]))
         tryVerify(() => find.named("Edit Schema").length === 1)
-        openEditor("Edit Schema")
+        openEditor("Edit Schema", 2)
 
         find.type("Schema Name", data.name)
         for (let i = 0; i < data.rows.length; ++i) {
@@ -159,13 +169,13 @@ TestCase {
         showing = "schemas"
         awaited(AppState.savedSchemas.saveSchema("Keep", [["a", "string"]]))
         tryVerify(() => find.named("Edit Schema").length === 1)
-        openEditor("Edit Schema")
+        openEditor("Edit Schema", 1)
         find.type("Schema Name", "Changed")
         find.click("Add Field")
         find.click("Close")
         tryVerify(() => !find.shows("Save Changes"))
         compare(AppState.savedSchemas.get(0).name, "Keep")
-        openEditor("Edit Schema")
+        openEditor("Edit Schema", 1)
         compare(find.one("Schema Name").text, "Keep")
         tryVerify(() => find.named("Field Name").length === 1)
         find.click("Close")
@@ -176,7 +186,7 @@ TestCase {
         showing = "templates"
         tryVerify(() => find.named("Edit Template").length === 1, 5000,
                   "edit buttons: " + find.named("Edit Template").length + " status " + AppState.templates.status)
-        openEditor("Edit Template")
+        openEditor("Edit Template", 1)
         tryVerify(() => find.shows("Schema Fields"))
         const instructions = find.one("Custom Instructions")
         instructions.text = "   "

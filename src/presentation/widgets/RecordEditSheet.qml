@@ -195,6 +195,8 @@ BottomSheet {
 
                 width: ListView.view.width
                 spacing: 8
+                // A row removed by a new opening lingers until it is deleted; keep it out of reach.
+                visible: line.index >= 0
 
                 AppTextField {
                     placeholderText: "Field Name"
