@@ -539,6 +539,8 @@ private slots:
                                    QStringLiteral("title:string")});
         QCOMPARE(result.status, 3);
         QVERIFY2(parsed(result.out).is_object(), qPrintable(result.out));
+        QVERIFY2(result.err.contains(QStringLiteral("1 page, 1 with data, 100 prompt tokens")),
+                 qPrintable(result.err));
         QVERIFY2(result.err.endsWith(QStringLiteral("Error: Exception: The result could not be "
                                                     "recorded in the history: Could not write the "
                                                     "preferences file %1: the file cannot be "

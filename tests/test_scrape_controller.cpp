@@ -198,6 +198,10 @@ private slots:
                      "Error: Exception: The results could not be recorded in the history: ")),
                  qPrintable(messages().first()));
         QVERIFY2(messages().first().contains(_home.iniPath()), qPrintable(messages().first()));
+        // The calls were made and paid for, so their usage is still reported.
+        QVERIFY2(_controller->usageText().startsWith(
+                     QStringLiteral("2 pages, 2 with data, 200 prompt tokens")),
+                 qPrintable(_controller->usageText()));
         QCOMPARE(_busy, (QList<bool>{true, false}));
     }
 

@@ -145,13 +145,14 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         } catch (const HistoryNotRecordedException& error) {
             // The model calls are paid for: show their results before the failure.
             run.records = error.records();
+            run.tokenUsages = error.tokenUsages();
             notRecorded = std::current_exception();
         }
     }
     console::out(formatResults(run.records, choice.schema, format));
+    console::err(run.usageSummary() + u'\n');
     if (notRecorded)
         std::rethrow_exception(notRecorded);
-    console::err(run.usageSummary() + u'\n');
     if (stop.isStopped()) {
         console::err(QStringLiteral("Extraction stopped\n"));
         co_return stopSignals.exitStatus();

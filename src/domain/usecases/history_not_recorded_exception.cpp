@@ -12,10 +12,12 @@ QString messageFor(qsizetype records, const QString& cause) {
 
 } // namespace
 
-HistoryNotRecordedException::HistoryNotRecordedException(QList<ScrapeHistory> records,
-                                                         QString cause)
+HistoryNotRecordedException::HistoryNotRecordedException(
+    QList<ScrapeHistory> records, QList<std::optional<tessivo::TokenUsage>> tokenUsages,
+    QString cause)
     : tessivo::PlainException(messageFor(records.size(), cause))
     , _records(std::move(records))
+    , _tokenUsages(std::move(tokenUsages))
     , _cause(std::move(cause)) {}
 
 } // namespace veltrane

@@ -82,7 +82,7 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
         run.tokenUsages.append(outcome.tokenUsage);
     }
     if (!run.records.isEmpty())
-        co_await record(run.records);
+        co_await record(run);
     co_return run;
 }
 
@@ -98,13 +98,13 @@ ScrapeUseCase::call(int concurrency, QString customInstructions, tessivo::FieldS
     co_return done.records;
 }
 
-QCoro::Task<> ScrapeUseCase::record(const QList<ScrapeHistory>& records) {
+QCoro::Task<> ScrapeUseCase::record(const ScrapeRun& run) {
     // One write for the run, last URL first: the order one save per URL in URL order gave.
-    QList<ScrapeHistory> newestFirst(records.crbegin(), records.crend());
+    QList<ScrapeHistory> newestFirst(run.records.crbegin(), run.records.crend());
     try {
         co_await _scraper->saveHistoryEntries(std::move(newestFirst));
     } catch (const std::exception& error) {
-        throw HistoryNotRecordedException(records, causeText(error));
+        throw HistoryNotRecordedException(run.records, run.tokenUsages, causeText(error));
     }
 }
 

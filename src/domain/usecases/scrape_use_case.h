@@ -42,7 +42,7 @@ public:
                                            ScraperRepository::ProgressCallback onProgress = {});
 
 private:
-    QCoro::Task<> record(const QList<ScrapeHistory>& records);
+    QCoro::Task<> record(const ScrapeRun& run);
 
     std::shared_ptr<ScraperRepository> _scraper;
     std::shared_ptr<SettingsRepository> _settings;

@@ -86,6 +86,7 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
         } catch (const HistoryNotRecordedException& error) {
             // The model calls are paid for: show their results all the same.
             done.records = error.records();
+            done.tokenUsages = error.tokenUsages();
             messages << QStringLiteral("Error: ") + error.toString();
         }
         if (stop.isStopped())
