@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QTimer>
 #include <QSet>
 #include <QTest>
 #include <algorithm>
@@ -396,6 +397,26 @@ private slots:
         renderer.reset();
         QVERIFY(!processExists(pid));
         QVERIFY(!QFileInfo::exists(profile));
+    }
+
+    void closingKeepsTheEventLoopRunning() {
+        auto renderer = makeRenderer();
+        awaitTask(renderer->initialize());
+        const qint64 pid = renderer->browser()->processId();
+        const QString profile = renderer->browser()->profilePath();
+        int turns = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&turns] { ++turns; });
+        tick.start(0);
+        awaitTask(renderer->close());
+        tick.stop();
+        QVERIFY2(turns > 0, "the event loop was held while the browser closed");
+        QVERIFY(!processExists(pid));
+        QVERIFY(!QFileInfo::exists(profile));
+        QCOMPARE(renderer->browser(), nullptr);
+        // The renderer stays usable: the next read launches a new browser.
+        QVERIFY(awaitTask(renderer->scrapeUrl(_server.url("/built")))
+                    .contains(QStringLiteral("Made by script")));
     }
 
 private:

@@ -5,6 +5,9 @@
 #include <tessivo/exceptions.h>
 #include <tessivo/tessivo.h>
 
+#include <exception>
+#include <optional>
+
 namespace veltrane {
 
 namespace {
@@ -30,6 +33,22 @@ tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& op
     return engine;
 }
 
+// Runs `work` on `engine`, then ends its browser without freezing the window, on every path.
+template <typename T>
+QCoro::Task<T> closingAfter(tessivo::Tessivo& engine, QCoro::Task<T> work) {
+    std::optional<T> value;
+    std::exception_ptr failure;
+    try {
+        value.emplace(co_await std::move(work));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await engine.close();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return std::move(*value);
+}
+
 ScrapeHistory readModel(const tessivo::Json& json) {
     return ScrapeHistoryModel::fromJson(json);
 }
@@ -41,8 +60,9 @@ ScraperRepositoryImpl::scrape(std::optional<QString> apiKey, QString customInstr
                               tessivo::FieldSchema schema, QString url, ScrapeOptions options) {
     // One facade per call, so its response cache lives only for this call.
     tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
-    const auto result = co_await engine.extractFromUrl(
-        std::move(url), std::move(schema), std::move(customInstructions), options.useJavaScript);
+    auto extraction = engine.extractFromUrl(std::move(url), std::move(schema),
+                                            std::move(customInstructions), options.useJavaScript);
+    const auto result = co_await closingAfter(engine, std::move(extraction));
     co_return outcomeOf(result);
 }
 
@@ -51,9 +71,10 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
                                       QString customInstructions, tessivo::FieldSchema schema,
                                       QStringList urls, ScrapeOptions options) {
     tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
-    const auto results = co_await engine.extractFromUrls(
-        std::move(urls), std::move(schema), std::move(customInstructions), concurrency,
-        options.useJavaScript, std::move(options.onProgress));
+    auto extraction = engine.extractFromUrls(std::move(urls), std::move(schema),
+                                             std::move(customInstructions), concurrency,
+                                             options.useJavaScript, std::move(options.onProgress));
+    const auto results = co_await closingAfter(engine, std::move(extraction));
     QList<ScrapeOutcome> outcomes;
     outcomes.reserve(results.size());
     for (const auto& result : results)

@@ -61,6 +61,10 @@ public:
                                                        int concurrency, bool useJavaScript = false,
                                                        ProgressCallback onProgress = {});
 
+    // Ends the browser, if one was started, without holding up the event loop. Destroying the
+    // facade does the same but waits in place, which a window would feel.
+    QCoro::Task<void> close();
+
     static bool _shouldFallbackToJS(const QString& errorText);
     static QString _formatComprehensiveData(const Json& map);
     static void _addElementSection(QString& buffer, const QString& title, const Json* items);

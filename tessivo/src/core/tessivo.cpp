@@ -81,6 +81,11 @@ Tessivo::Tessivo(const QString& apiKey, TessivoOptions options)
 
 Tessivo::~Tessivo() = default;
 
+QCoro::Task<void> Tessivo::close() {
+    if (_components->_jsScraper.isSet())
+        co_await _components->_jsScraper->close();
+}
+
 ResponseCache& Tessivo::responseCache() {
     return _components->_responseCache;
 }

@@ -8,6 +8,7 @@
 #include <QCoroTimer>
 #include <QFile>
 #include <unistd.h>
+#include <utility>
 
 namespace tessivo {
 
@@ -76,6 +77,13 @@ QCoro::Task<void> JavaScriptScraper::initialize() {
     attempt->finished.notifyAll();
     if (attempt->failure)
         std::rethrow_exception(attempt->failure);
+}
+
+QCoro::Task<void> JavaScriptScraper::close() {
+    if (_launching)
+        co_return; // a launch in flight keeps its browser; destruction ends it
+    if (const auto browser = std::exchange(_browser, nullptr))
+        co_await browser->closeAsync();
 }
 
 QCoro::Task<std::shared_ptr<cdp::Browser>> JavaScriptScraper::_launchBrowser() {

@@ -37,6 +37,10 @@ public:
     // The page's content as gathered by the page-extraction script.
     QCoro::Task<Json> scrapeUrlComprehensive(QString url);
 
+    // Closes the browser held, if any, without holding up the event loop; the next read
+    // launches a new one. Call it only when no read is in flight.
+    QCoro::Task<void> close();
+
     // The browser held, or nullptr before the first launch.
     cdp::Browser* browser() const { return _browser.get(); }
 

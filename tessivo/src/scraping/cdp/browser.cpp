@@ -146,6 +146,22 @@ void Browser::close() {
     _launcher.waitForFinished(killWaitMs);
 }
 
+QCoro::Task<void> Browser::closeAsync() {
+    if (_launcher.state() == QProcess::NotRunning)
+        co_return;
+    _connection->closeAfter(QStringLiteral("Browser.close"));
+    co_await qCoro(_launcher).waitForFinished(milliseconds(closeWaitMs));
+    if (_launcher.state() == QProcess::NotRunning)
+        co_return;
+    if (_processId > 0)
+        ::kill(-static_cast<pid_t>(_processId), SIGKILL);
+    co_await qCoro(_launcher).waitForFinished(milliseconds(killWaitMs));
+    if (_launcher.state() == QProcess::NotRunning)
+        co_return;
+    _launcher.kill();
+    co_await qCoro(_launcher).waitForFinished(milliseconds(killWaitMs));
+}
+
 bool Browser::isConnected() const {
     return _connection->isOpen() && _launcher.state() == QProcess::Running;
 }

@@ -38,6 +38,9 @@ public:
 
     // Ends the process at once; every call and tab in flight fails.
     void terminate();
+    // Closes the browser as destruction does, but waits without holding up the event loop, so
+    // a window stays responsive while the browser ends and its profile is removed.
+    QCoro::Task<void> closeAsync();
 
     // False once the process has ended or the DevTools connection is lost.
     bool isConnected() const;
