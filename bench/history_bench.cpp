@@ -18,35 +18,13 @@ using namespace veltrane;
 
 namespace {
 
+// Waits for the task in a local event loop: listing reads on the store's reader thread.
 template <typename T> T awaitNow(QCoro::Task<T> task) {
-    // Every store operation completes without suspending.
-    std::optional<T> value;
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            value.emplace(co_await std::move(task));
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    run();
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*value);
+    return QCoro::waitFor(std::move(task));
 }
 
 void awaitNow(QCoro::Task<> task) {
-    std::exception_ptr failure;
-    auto run = [&]() -> QCoro::Task<> {
-        try {
-            co_await std::move(task);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    run();
-    if (failure)
-        std::rethrow_exception(failure);
+    QCoro::waitFor(std::move(task));
 }
 
 struct Figures {

@@ -111,25 +111,56 @@ int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     return QGuiApplication::exec();
 }
 
-// Opens the window on the history page. The stored list is read on the notifier's first use,
-// which the page would otherwise make while loading: here it is made first to time it apart.
-int historyChild(veltrane::AppState& state, veltrane::MainApp& main, qint64 startedAt) {
-    QElapsedTimer loading;
-    loading.start();
-    const veltrane::HistoryNotifier* history = state.history();
-    const double loadMs = double(loading.nsecsElapsed()) / 1e6;
-    if (history->count() != historyEntries) {
-        std::fprintf(stderr, "the history holds %d entries\n", history->count());
-        return 1;
+// Calls done with the time from startedAt to the first frame drawn once the history holds
+// all its entries. The list is read on a worker thread while the page shows its spinner.
+void afterEntriesShown(QQuickWindow* window, const veltrane::HistoryNotifier* history,
+                       qint64 startedAt, std::function<void(double)> done) {
+    auto whenDrawn = [=] {
+        if (history->count() != historyEntries) {
+            std::fprintf(stderr, "the history holds %d entries\n", history->count());
+            QCoreApplication::exit(1);
+            return;
+        }
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+            QObject::disconnect(*connection);
+            done(double(nowMicroseconds() - startedAt) / 1000.0);
+        });
+        window->update();
+    };
+    if (history->status() == veltrane::AsyncStatus::Status::Data) {
+        whenDrawn();
+        return;
     }
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(history, &veltrane::AsyncNotifier::statusChanged, window, [=] {
+        if (history->status() == veltrane::AsyncStatus::Status::Loading)
+            return;
+        QObject::disconnect(*connection);
+        whenDrawn();
+    });
+}
+
+// Opens the window on the history page: its first frame, then the first frame with the list.
+int historyChild(veltrane::AppState& state, veltrane::MainApp& main, qint64 startedAt) {
     if (!main.load())
         return 1;
     QQuickWindow* window = main.window();
     window->property("scaffold").value<QObject*>()->setProperty("currentIndex", 1);
-    afterFirstFrame(window, startedAt, [=](double firstFrame) {
-        std::printf("%.0f %.0f %.1f\n", firstFrame, loadMs, peakRssMegabytes());
-        std::fflush(stdout);
-        QGuiApplication::quit();
+    const veltrane::HistoryNotifier* history = state.history();
+    auto firstFrame = std::make_shared<double>(-1);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+        QObject::disconnect(*connection);
+        *firstFrame = double(nowMicroseconds() - startedAt) / 1000.0;
+    });
+    afterEntriesShown(window, history, startedAt, [=](double shownMs) {
+        const double pageMs = *firstFrame < 0 ? shownMs : *firstFrame;
+        QTimer::singleShot(1000, window, [=] {
+            std::printf("%.0f %.0f %.1f\n", pageMs, shownMs, peakRssMegabytes());
+            std::fflush(stdout);
+            QGuiApplication::quit();
+        });
     });
     return QGuiApplication::exec();
 }
@@ -198,7 +229,7 @@ int parent(int argc, char* argv[]) {
     benchhistory::fill(historyEntries);
     std::printf("\nHistory page, %d entries:\n", historyEntries);
     return runChildren(program, QStringLiteral("history"), historyRuns,
-                       {"first frame (ms)", "list loading (ms)", "peak RSS (MB)"}, fixture.path())
+                       {"first frame (ms)", "entries shown (ms)", "peak RSS (MB)"}, fixture.path())
                ? 0
                : 1;
 }

@@ -175,6 +175,7 @@ private slots:
     void missingApiKeyIsShownAsAnErrorAndClearsTheFlag() {
         awaitTask(forgetApiKey());
         HistoryNotifier* history = _state->history();
+        awaitTask(history->settled());
         QSignalSpy refreshed(history, &AsyncNotifier::statusChanged);
         run({page("alpha")});
 

@@ -146,6 +146,7 @@ private slots:
         recorded.beforeRetry = [&] { QDir(_home.iniPath()).removeRecursively(); };
         AppState state(recorded.delay());
 
+        awaitTask(state.history()->settled());
         QCOMPARE(state.history()->status(), Status::Data);
         QCOMPARE(recorded.waits.size(), 1);
         QCOMPARE(state.history()->count(), 0);
@@ -159,7 +160,9 @@ private slots:
 
         AppState state;
         HistoryNotifier* history = state.history();
-        QCOMPARE(history->status(), Status::Data);
+        // Read on a worker thread, so the window keeps drawing while a long history loads.
+        QCOMPARE(history->status(), Status::Loading);
+        awaitTask(history->settled());
         const QStringList ids = idsOf(*history);
         QCOMPARE(history->get(0).value(QStringLiteral("url")), QVariant("https://c.test/"));
         QCOMPARE(history->get(0).value(QStringLiteral("fieldNames")),
@@ -220,6 +223,7 @@ private slots:
     void templatesReloadAfterASave() {
         AppState state;
         TemplatesNotifier* templates = state.templates();
+        awaitTask(templates->settled());
         QCOMPARE(templates->count(), 3);
         const auto seen = watch(templates);
         QSignalSpy inserted(templates->model(), &QAbstractItemModel::rowsInserted);
@@ -231,6 +235,29 @@ private slots:
         QCOMPARE(inserted.size(), 1);
         QCOMPARE(templates->get(3).value(QStringLiteral("name")), QVariant("Mine"));
         QCOMPARE(templates->get(0).value(QStringLiteral("isPredefined")), QVariant(true));
+    }
+
+    void changesDuringTheFirstReadAreKept() {
+        AppState seed;
+        for (const char* url : {"https://a.test/", "https://b.test/", "https://c.test/"})
+            awaitTask(seed.scraperRepository()->saveHistory(
+                ScrapeHistory(QString::fromLatin1(url), schema, std::nullopt, "null")));
+        const QString doomed = awaitTask(seed.getHistoryUseCase().call()).at(1).id();
+
+        AppState state;
+        HistoryNotifier* history = state.history();
+        awaitTask(history->deleteItemAsync(doomed));
+        awaitTask(history->settled());
+        QCOMPARE(history->count(), 2);
+        QVERIFY(!idsOf(*history).contains(doomed));
+
+        // A clearing overtakes a read still in flight.
+        awaitTask(state.scraperRepository()->saveHistory(
+            ScrapeHistory(QStringLiteral("https://d.test/"), schema, std::nullopt, "null")));
+        auto refreshing = history->refreshAsync();
+        awaitTask(history->clearAsync());
+        awaitTask(std::move(refreshing));
+        QCOMPARE(history->count(), 0);
     }
 
     void unreadableEntriesAreSkippedAndSaidOnce_data() {
@@ -261,9 +288,10 @@ private slots:
         AppState state;
         ListNotifier* notifier = notifierFor(state, key);
         QSignalSpy messages(notifier, &ListNotifier::message);
-        QCOMPARE(notifier->status(), Status::Data);
+        awaitTask(notifier->settled());
         QCOMPARE(notifier->count(), readable);
-        QVERIFY(messages.wait(2000));
+        if (messages.isEmpty())
+            QVERIFY(messages.wait(2000));
         QCoreApplication::processEvents();
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(),

@@ -8,19 +8,21 @@ namespace {
 const QString schemasKey = QStringLiteral("saved_schemas");
 }
 
-StoredList<SavedSchema> SchemaRepositoryImpl::readSchemas() const {
-    auto schemas = stored_records::decode<SavedSchema>(_preferences.readList(schemasKey),
-                                                       schemasKey, &SavedSchema::fromJson);
-    stored_records::sortNewestFirst(schemas.records, &SavedSchema::createdAt);
-    return schemas;
+QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::readSchemas() {
+    return _reader.run([preferences = _preferences] {
+        auto schemas = stored_records::decode<SavedSchema>(preferences.readList(schemasKey),
+                                                           schemasKey, &SavedSchema::fromJson);
+        stored_records::sortNewestFirst(schemas.records, &SavedSchema::createdAt);
+        return schemas;
+    });
 }
 
 QCoro::Task<QList<SavedSchema>> SchemaRepositoryImpl::getSchemas() {
-    co_return readSchemas().records;
+    co_return (co_await readSchemas()).records;
 }
 
 QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::listSchemas() {
-    co_return readSchemas();
+    return readSchemas();
 }
 
 QCoro::Task<> SchemaRepositoryImpl::saveSchema(SavedSchema schema) {

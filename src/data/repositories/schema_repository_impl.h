@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/preferences_store.h"
+#include "data/repositories/reader_thread.h"
 #include "domain/repositories/schema_repository.h"
 
 namespace veltrane {
@@ -16,10 +17,11 @@ public:
 
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
-    // started together cannot lose one another.
-    StoredList<SavedSchema> readSchemas() const;
+    // started together cannot lose one another. Listing reads on the reader thread.
+    QCoro::Task<StoredList<SavedSchema>> readSchemas();
 
     PreferencesStore _preferences;
+    ReaderThread _reader;
 };
 
 } // namespace veltrane

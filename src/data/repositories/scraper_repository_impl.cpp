@@ -82,19 +82,22 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     co_return outcomes;
 }
 
-StoredList<ScrapeHistory> ScraperRepositoryImpl::readHistory() const {
-    auto history = stored_records::decode<ScrapeHistory>(_preferences.readList(historyKey),
-                                                         historyKey, readModel);
-    stored_records::sortNewestFirst(history.records, &ScrapeHistory::timestamp);
-    return history;
+QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::readHistory() {
+    // A copy of the store: it opens its own settings for every call, so it reads on any thread.
+    return _reader.run([preferences = _preferences] {
+        auto history = stored_records::decode<ScrapeHistory>(preferences.readList(historyKey),
+                                                             historyKey, readModel);
+        stored_records::sortNewestFirst(history.records, &ScrapeHistory::timestamp);
+        return history;
+    });
 }
 
 QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
-    co_return readHistory().records;
+    co_return (co_await readHistory()).records;
 }
 
 QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::listHistory() {
-    co_return readHistory();
+    return readHistory();
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/preferences_store.h"
+#include "data/repositories/reader_thread.h"
 #include "domain/repositories/scraper_repository.h"
 
 namespace veltrane {
@@ -9,6 +10,7 @@ namespace veltrane {
 // texts under "scrape_history", newest first.
 class ScraperRepositoryImpl : public ScraperRepository {
 public:
+
     QCoro::Task<ScrapeOutcome> scrape(std::optional<QString> apiKey, QString customInstructions,
                                       tessivo::FieldSchema schema, QString url,
                                       ScrapeOptions options) override;
@@ -26,10 +28,11 @@ public:
 
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
-    // started together cannot lose one another.
-    StoredList<ScrapeHistory> readHistory() const;
+    // started together cannot lose one another. Listing reads on the reader thread.
+    QCoro::Task<StoredList<ScrapeHistory>> readHistory();
 
     PreferencesStore _preferences;
+    ReaderThread _reader;
 };
 
 } // namespace veltrane

@@ -78,7 +78,9 @@ QCoro::Task<std::optional<QString>> SettingsRepositoryImpl::getApiKey() {
         co_return key;
     // Older versions kept the key in the preferences file: move it into the credential store,
     // removing the clear copy only once the store holds it.
-    const auto leftOver = _preferences.readText(apiKeyEntry);
+    // Read aside: the file holds the whole history, and this runs as the window starts.
+    const auto leftOver = co_await _reader.run(
+        [preferences = _preferences] { return preferences.readText(apiKeyEntry); });
     if (!leftOver)
         co_return std::nullopt;
     co_await writeCredential(*leftOver);

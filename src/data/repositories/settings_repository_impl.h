@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/preferences_store.h"
+#include "data/repositories/reader_thread.h"
 #include "domain/repositories/settings_repository.h"
 
 namespace veltrane {
@@ -17,6 +18,7 @@ private:
     static QCoro::Task<> writeCredential(QString key);
 
     PreferencesStore _preferences;
+    ReaderThread _reader;
 };
 
 } // namespace veltrane

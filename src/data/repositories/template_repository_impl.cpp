@@ -72,21 +72,24 @@ QList<ScrapeTemplate> TemplateRepositoryImpl::getPredefinedTemplates() {
     return templates;
 }
 
-StoredList<ScrapeTemplate> TemplateRepositoryImpl::readTemplates() const {
-    auto templates = stored_records::decode<ScrapeTemplate>(
-        _preferences.readList(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
-    // Made after reading so that they carry the latest time and list before every stored one.
-    templates.records = getPredefinedTemplates() + templates.records;
-    stored_records::sortNewestFirst(templates.records, &ScrapeTemplate::createdAt);
-    return templates;
+QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::readTemplates() {
+    return _reader.run([preferences = _preferences] {
+        auto templates = stored_records::decode<ScrapeTemplate>(
+            preferences.readList(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
+        // Made after reading so that they carry the latest time and list before every stored
+        // one.
+        templates.records = getPredefinedTemplates() + templates.records;
+        stored_records::sortNewestFirst(templates.records, &ScrapeTemplate::createdAt);
+        return templates;
+    });
 }
 
 QCoro::Task<QList<ScrapeTemplate>> TemplateRepositoryImpl::getTemplates() {
-    co_return readTemplates().records;
+    co_return (co_await readTemplates()).records;
 }
 
 QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::listTemplates() {
-    co_return readTemplates();
+    return readTemplates();
 }
 
 QCoro::Task<> TemplateRepositoryImpl::saveTemplate(ScrapeTemplate scrapeTemplate) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/repositories/preferences_store.h"
+#include "data/repositories/reader_thread.h"
 #include "domain/repositories/template_repository.h"
 
 namespace veltrane {
@@ -20,10 +21,11 @@ public:
 
 private:
     // Each change reads, edits and writes the list with no await in between, so two changes
-    // started together cannot lose one another.
-    StoredList<ScrapeTemplate> readTemplates() const;
+    // started together cannot lose one another. Listing reads on the reader thread.
+    QCoro::Task<StoredList<ScrapeTemplate>> readTemplates();
 
     PreferencesStore _preferences;
+    ReaderThread _reader;
 };
 
 } // namespace veltrane

@@ -35,7 +35,7 @@ QCoro::Task<> AsyncNotifier::build() {
     for (int retry = 0;; ++retry) {
         std::exception_ptr failure;
         try {
-            co_await fetch();
+            co_await read();
             setData();
             co_return;
         } catch (const std::invalid_argument&) {
@@ -63,11 +63,32 @@ QCoro::Task<> AsyncNotifier::settled() {
 QCoro::Task<> AsyncNotifier::reload() {
     setLoading();
     try {
-        co_await fetch();
+        co_await read();
         setData();
     } catch (...) {
         setError(std::current_exception());
     }
+}
+
+QCoro::Task<> AsyncNotifier::afterChange(std::function<void()> patch) {
+    if (_reads > 0) {
+        co_await reload();
+        co_return;
+    }
+    patch();
+    setData();
+}
+
+QCoro::Task<> AsyncNotifier::read() {
+    struct Counted {
+        int& reads;
+        explicit Counted(int& count)
+            : reads(count) {
+            ++reads;
+        }
+        ~Counted() { --reads; }
+    } counted(_reads);
+    co_await fetch();
 }
 
 void AsyncNotifier::setLoading() {

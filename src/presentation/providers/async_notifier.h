@@ -50,15 +50,22 @@ protected:
     void setError(std::exception_ptr error);
     // A reload after a change: loading, then data, or error when the read fails.
     QCoro::Task<> reload();
+    // After a change to the store: `patch` edits the held list in place, then data. With a read
+    // in flight, which may have read before the change and would then replace the patched list,
+    // it reads again instead.
+    QCoro::Task<> afterChange(std::function<void()> patch);
 
 private:
     QCoro::Task<> build();
+    // fetch() counted as a read in flight.
+    QCoro::Task<> read();
     void setStatus(AsyncStatus::Status status);
 
     Delay _delay;
     AsyncStatus::Status _status = AsyncStatus::Status::Loading;
     std::exception_ptr _error;
     std::optional<QCoro::Task<>> _building;
+    int _reads = 0;
 };
 
 } // namespace veltrane

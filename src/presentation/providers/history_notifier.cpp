@@ -41,16 +41,16 @@ QCoro::Task<> HistoryNotifier::refreshAsync() {
 
 QCoro::Task<> HistoryNotifier::deleteItemAsync(QString id) {
     co_await _state.deleteHistoryItemUseCase().call(id);
-    QList<ScrapeHistory> kept = _held;
-    kept.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
-    hold(std::move(kept));
-    setData();
+    co_await afterChange([&] {
+        QList<ScrapeHistory> kept = _held;
+        kept.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
+        hold(std::move(kept));
+    });
 }
 
 QCoro::Task<> HistoryNotifier::clearAsync() {
     co_await _state.clearHistoryUseCase().call();
-    hold({});
-    setData();
+    co_await afterChange([&] { hold({}); });
 }
 
 void HistoryNotifier::hold(QList<ScrapeHistory> history) {

@@ -33,28 +33,31 @@ QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::Field
     SavedSchema saved(std::move(name), std::move(schema));
     co_await _state.manageSchemasUseCase().saveSchema(saved);
     // Read only now: a change made while the store worked is kept.
-    QList<SavedSchema> schemas = _held;
-    schemas.prepend(std::move(saved));
-    hold(std::move(schemas));
-    setData();
+    co_await afterChange([&] {
+        QList<SavedSchema> schemas = _held;
+        schemas.prepend(std::move(saved));
+        hold(std::move(schemas));
+    });
 }
 
 QCoro::Task<> SavedSchemasNotifier::updateSchemaAsync(SavedSchema schema) {
     co_await _state.manageSchemasUseCase().updateSchema(schema);
-    QList<SavedSchema> schemas = _held;
-    std::replace_if(
-        schemas.begin(), schemas.end(),
-        [&](const SavedSchema& held) { return held.id() == schema.id(); }, schema);
-    hold(std::move(schemas));
-    setData();
+    co_await afterChange([&] {
+        QList<SavedSchema> schemas = _held;
+        std::replace_if(
+            schemas.begin(), schemas.end(),
+            [&](const SavedSchema& held) { return held.id() == schema.id(); }, schema);
+        hold(std::move(schemas));
+    });
 }
 
 QCoro::Task<> SavedSchemasNotifier::deleteSchemaAsync(QString id) {
     co_await _state.manageSchemasUseCase().deleteSchema(id);
-    QList<SavedSchema> schemas = _held;
-    schemas.removeIf([&](const SavedSchema& held) { return held.id() == id; });
-    hold(std::move(schemas));
-    setData();
+    co_await afterChange([&] {
+        QList<SavedSchema> schemas = _held;
+        schemas.removeIf([&](const SavedSchema& held) { return held.id() == id; });
+        hold(std::move(schemas));
+    });
 }
 
 QCoro::QmlTask SavedSchemasNotifier::saveSchema(const QString& name, const QVariantList& fields) {
