@@ -5,9 +5,10 @@
 set -eu
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/veltrane-test-bus.XXXXXX")
 chmod 700 "$runtime"
+trap 'rm -rf "$runtime"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 status=0
-XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$runtime/data dbus-run-session -- sh -c '
-    printf veltrane-test-keyring | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    exec "$@"' sh "$@" || status=$?
-rm -rf "$runtime"
+XDG_RUNTIME_DIR=$runtime XDG_DATA_HOME=$runtime/data dbus-run-session -- \
+    "$(dirname "$0")/with_secret_service.sh" "$@" || status=$?
 exit "$status"

@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <csignal>
@@ -41,8 +42,8 @@ const QString jobsInstructions = QStringLiteral(
     "benefits\n- Required skills and experience\n- Application deadline and process\n");
 
 // A session bus with an unlocked gnome-keyring of its own, so that the credential store
-// starts empty whatever other test programs keep in the shared one. The keyring daemon
-// leaves together with the bus.
+// starts empty whatever other test programs keep in the shared one. Both stay our children
+// and end with this object: a forked keyring daemon would outlive the bus and its folder.
 class PrivateSecretService {
 public:
     explicit PrivateSecretService(const QString& home) {
@@ -59,31 +60,59 @@ public:
         _address = QString::fromUtf8(_bus.readLine()).trimmed();
 
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
-        QProcess keyring;
-        keyring.setProcessEnvironment(environment);
-        keyring.start(QStringLiteral("gnome-keyring-daemon"),
-                      {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+        _keyring.setProcessEnvironment(environment);
+        _keyring.start(QStringLiteral("gnome-keyring-daemon"),
+                       {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
+                        QStringLiteral("--components=secrets")});
         // An empty password would create no login collection.
-        keyring.write("veltrane-cli-test");
-        keyring.closeWriteChannel();
-        keyring.waitForFinished(10000);
+        _keyring.write("veltrane-cli-test");
+        _keyring.closeWriteChannel();
+        _ready = !_address.isEmpty() && waitForSecretService(environment);
     }
 
     ~PrivateSecretService() {
-        _bus.terminate();
-        _bus.waitForFinished(5000);
+        for (QProcess* process : {&_keyring, &_bus}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
     }
 
-    bool isReady() const { return !_address.isEmpty(); }
+    bool isReady() const { return _ready; }
     void addTo(QProcessEnvironment& environment) const {
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
     }
 
 private:
+    // Until the daemon owns the Secret Service name, a request would have the bus start
+    // a second keyring of its own.
+    bool waitForSecretService(const QProcessEnvironment& environment) {
+        for (int attempt = 0; attempt < 200 && _keyring.state() == QProcess::Running;
+             ++attempt) {
+            QProcess query;
+            query.setProcessEnvironment(environment);
+            query.start(QStringLiteral("dbus-send"),
+                        {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                         QStringLiteral("--dest=org.freedesktop.DBus"),
+                         QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                         QStringLiteral("string:org.freedesktop.secrets")});
+            query.waitForFinished(5000);
+            if (query.readAllStandardOutput().contains("boolean true"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
     QTemporaryDir _runtime{QDir::tempPath() + QStringLiteral("/veltrane-cli-bus-XXXXXX")};
     QProcess _bus;
+    QProcess _keyring;
     QString _address;
+    bool _ready = false;
 };
 
 struct CliRun {

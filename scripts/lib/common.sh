@@ -41,23 +41,62 @@ configure_and_build() {
     cmake --build "$VELTRANE_BUILD" "$@"
 }
 
-# Runs a command against a throw-away home, the offscreen platform, and a private session bus
-# with an unlocked Secret Service, so nothing it stores outlives it or reaches the user's own.
+# Runs a command against a throw-away home and temporary folder (kept short: sockets live
+# under it), the offscreen platform, and a
+# private session bus with an unlocked Secret Service, so nothing it stores outlives it or
+# reaches the user's own. Every process of the run carries VELTRANE_TEST_RUN in its
+# environment: a process or a folder of the run still there at its end fails the run, and
+# is cleaned up all the same.
 run_in_throwaway_session() {
     local scratch
-    scratch=$(mktemp -d /tmp/veltrane-session.XXXXXX)
-    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/runtime"
+    scratch=$(mktemp -d /tmp/veltrane-XXXXXX)
+    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/runtime" "$scratch/t"
     chmod 700 "$scratch/runtime"
+    local run_id=${scratch##*/}
     local status=0
-    # The keyring daemon exits together with the session bus that dbus-run-session tears down.
+    trap "_end_throwaway_session '$scratch' '$run_id' >/dev/null 2>&1; trap - INT TERM; exit 130" INT
+    trap "_end_throwaway_session '$scratch' '$run_id' >/dev/null 2>&1; trap - INT TERM; exit 143" TERM
     HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
-        XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
-        dbus-run-session -- bash -c '
-            set -euo pipefail
-            unset TESSIVO_GEMINI_BASE_URL GEMINI_API_KEY
-            printf "veltrane-test-keyring" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-            "$@"
-        ' bash "$@" || status=$?
+        XDG_RUNTIME_DIR=$scratch/runtime TMPDIR=$scratch/t QT_QPA_PLATFORM=offscreen \
+        VELTRANE_TEST_RUN=$run_id \
+        dbus-run-session -- env -u TESSIVO_GEMINI_BASE_URL -u GEMINI_API_KEY \
+        "$VELTRANE_ROOT/tests/with_secret_service.sh" "$@" || status=$?
+    if ! _end_throwaway_session "$scratch" "$run_id" && [ "$status" -eq 0 ]; then
+        status=1
+    fi
+    trap - INT TERM
+    return "$status"
+}
+
+# The processes whose environment names the run.
+_processes_of_run() {
+    grep -lzx "VELTRANE_TEST_RUN=$1" /proc/[0-9]*/environ 2>/dev/null |
+        sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p' | grep -vx "$$" || true
+}
+
+# Reports what the run left behind (processes get a few seconds to finish on their own),
+# removes it, and fails when there was any.
+_end_throwaway_session() {
+    local scratch=$1 run_id=$2 left=() pid tries
+    for tries in $(seq 50); do
+        mapfile -t left < <(_processes_of_run "$run_id")
+        [ ${#left[@]} -eq 0 ] && break
+        sleep 0.2
+    done
+    local leftovers=0
+    if [ ${#left[@]} -gt 0 ]; then
+        echo "The test run left ${#left[@]} process(es) running:" >&2
+        for pid in "${left[@]}"; do
+            echo "  $pid $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)" >&2
+        done
+        kill -KILL "${left[@]}" 2>/dev/null || true
+        leftovers=1
+    fi
+    if [ -n "$(ls -A "$scratch/t" 2>/dev/null)" ]; then
+        echo "The test run left these in its temporary folder:" >&2
+        ls -A "$scratch/t" | sed 's/^/  /' >&2
+        leftovers=1
+    fi
     rm -rf "$scratch"
-    return $status
+    return "$leftovers"
 }
