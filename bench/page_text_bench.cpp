@@ -4,6 +4,7 @@
 // holds is still in the reduced text, and the reducer's time per 500 KB page.
 #include "ai/gemini_client.h"
 #include "bench_pages.h"
+#include "real_pages.h"
 #include "utils/page_text_reducer.h"
 
 #include <QStringList>
@@ -331,7 +332,17 @@ void printTimes(const std::vector<Page>& pages, int runs) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    int runs = 20;
+    QString corpus;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QStringLiteral("--corpus") && i + 1 < argc)
+            corpus = QString::fromLocal8Bit(argv[++i]);
+        else
+            runs = std::max(1, argument.toInt());
+    }
+    if (!corpus.isEmpty())
+        return realpages::run(corpus) ? 0 : 1;
     std::vector<Page> pages{newsArticle(), productPage(), listingPage()};
     for (Page& page : pages)
         page.html500 = grownTo500Kb(page.html);
