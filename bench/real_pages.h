@@ -6,7 +6,7 @@
 // how many of the article's words still reach the model, whether the title and byline do, and
 // the reducer's time.
 #include "ai/gemini_client.h"
-#include "utils/page_text_reducer.h"
+#include "utils/lean_page_text.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +28,7 @@
 namespace realpages {
 
 using tessivo::GeminiClient;
-using tessivo::PageTextReducer;
+using tessivo::LeanPageText;
 
 // Pages under this size are small hand-written ones that test one feature each.
 constexpr qint64 realSiteBytes = 5000;
@@ -123,14 +123,12 @@ inline bool unspaced(const QString& word) {
     });
 }
 
-// The words of the text sent, without its markup: tags (of an HTML page text), link and image
-// targets and the brackets around their text, so that a word split by a link still counts.
+// The words of the text sent, without its markup: link and image targets and the brackets
+// around their text, so that a word split by a link still counts.
 inline QString withoutMarkup(const QString& sent) {
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
     static const QRegularExpression target(QStringLiteral("\\]\\([^)\\s]*\\)"));
     static const QRegularExpression opening(QStringLiteral("!?\\["));
     QString plain = sent;
-    plain.replace(tag, QStringLiteral(" "));
     plain.replace(target, QString());
     plain.replace(opening, QString());
     return plain;
@@ -158,7 +156,7 @@ inline Result measure(const QDir& folder) {
     QString lean;
     for (int run = 0; run < 5; ++run) {
         const double before = threadCpuMs();
-        lean = PageTextReducer::reduce(html, PageTextReducer::Mode::lean);
+        lean = LeanPageText::render(html, GeminiClient::maxContentLength);
         times.push_back(threadCpuMs() - before);
     }
     std::sort(times.begin(), times.end());
@@ -169,9 +167,10 @@ inline Result measure(const QDir& folder) {
     const QString sent = GeminiClient::_truncateContent(lean);
     const QString plain = withoutMarkup(sent);
     // Unspaced scripts put no space between words, but a line break in the page (a <br>
-    // that the kept article leaves out) still splits a run: they are matched without spaces.
+    // that the kept article leaves out) still splits a run: they are matched on their letters
+    // alone.
     QString sentUnspaced = plain.toLower();
-    sentUnspaced.removeIf([](QChar c) { return c.isSpace(); });
+    sentUnspaced.removeIf([](QChar c) { return !c.isLetterOrNumber() && !c.isMark(); });
     const QStringList sentWords = words(plain);
     const QSet<QString> sentSet(sentWords.begin(), sentWords.end());
 
@@ -197,11 +196,15 @@ inline Result measure(const QDir& folder) {
         const auto appears = [&](const char* key) -> std::optional<bool> {
             if (!metadata.is_object() || !metadata.contains(key) || !metadata[key].is_string())
                 return std::nullopt;
-            const QString value =
-                normalized(QString::fromStdString(metadata[key].get<std::string>()));
-            if (value.isEmpty())
+            // A byline of several people counts when each of them appears.
+            const QStringList parts =
+                normalized(QString::fromStdString(metadata[key].get<std::string>()))
+                    .split(u',', Qt::SkipEmptyParts);
+            if (parts.isEmpty())
                 return std::nullopt;
-            return text.contains(value);
+            return std::all_of(parts.begin(), parts.end(), [&text](const QString& part) {
+                return text.contains(part.trimmed());
+            });
         };
         result.titleFound = appears("title").value_or(true);
         result.bylineFound = appears("byline");
@@ -224,6 +227,19 @@ inline double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Prints one page's lean text, to see what the model reads.
+inline bool show(const QString& folder) {
+    QFile source(QDir(folder).filePath(QStringLiteral("source.html")));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(source.fileName()));
+        return false;
+    }
+    const QString lean =
+        LeanPageText::render(QString::fromUtf8(source.readAll()), GeminiClient::maxContentLength);
+    std::printf("%s\n", lean.toUtf8().constData());
+    return true;
 }
 
 inline bool run(const QString& path) {
