@@ -126,11 +126,13 @@ inline bool unspaced(const QString& word) {
 // The words of the text sent, without its markup: link and image targets and the brackets
 // around their text, so that a word split by a link still counts.
 inline QString withoutMarkup(const QString& sent) {
-    static const QRegularExpression target(QStringLiteral("\\]\\([^)\\s]*\\)"));
+    static const QRegularExpression target(
+        QStringLiteral("\\]\\((?:[^()\\s]|\\([^()\\s]*\\))*\\)")); // "(1963)" in a DOI
+
     static const QRegularExpression opening(QStringLiteral("!?\\["));
     QString plain = sent;
     plain.replace(target, QString());
-    plain.replace(opening, QString());
+    plain.replace(opening, QStringLiteral(" ")); // a bracket of the page's own separates too
     return plain;
 }
 
@@ -263,7 +265,7 @@ inline bool run(const QString& path) {
                                      : "NO",
                     r.cut() ? "cut" : "", r.cpuMs,
                     r.cpuMs * 500.0 * 1024.0 / double(std::max<qint64>(1, r.bytes)));
-        if (r.recall < 0.99 && !r.missing.isEmpty())
+        if (r.recall < 1.0 && !r.missing.isEmpty())
             std::printf("    missing, for example: %s\n", qPrintable(r.missing.join(u' ')));
     }
 
