@@ -4,6 +4,8 @@
 // holds is still in the reduced text, and the reducer's time per 500 KB page.
 #include "ai/gemini_client.h"
 #include "bench_pages.h"
+#include "real_pages.h"
+#include "utils/lean_page_text.h"
 #include "utils/page_text_reducer.h"
 
 #include <QStringList>
@@ -252,9 +254,11 @@ QString truncated(const QString& content) {
 
 // The default path: reduced only when over the prompt's limit.
 QString defaultText(const QString& html) {
-    return html.size() <= GeminiClient::maxContentLength
-               ? html
-               : PageTextReducer::reduce(html, PageTextReducer::Mode::nonContentRemoved);
+    return html.size() <= GeminiClient::maxContentLength ? html : PageTextReducer::reduce(html);
+}
+
+QString leanText(const QString& html) {
+    return LeanPageText::render(html, GeminiClient::maxContentLength);
 }
 
 int missingValues(const Page& page, const QString& text) {
@@ -272,7 +276,7 @@ void printSizes(const std::vector<Page>& pages) {
     std::printf("%-30s %9s %11s %11s %11s %7s %14s %11s\n", "page", "page KB", "raw prompt",
                 "default", "lean", "lean/raw", "values default", "values lean");
     for (const Page& page : pages) {
-        const QString lean = PageTextReducer::reduce(page.html, PageTextReducer::Mode::lean);
+        const QString lean = leanText(page.html);
         const QString byDefault = defaultText(page.html);
         const qsizetype raw = promptSize(page.html);
         const int total = int(page.values.size());
@@ -303,11 +307,11 @@ double cpuMs() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-double medianMs(const QString& html, PageTextReducer::Mode mode, int runs) {
+double medianMs(const QString& html, QString (*reduce)(const QString&), int runs) {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
         const double before = cpuMs();
-        const QString reduced = PageTextReducer::reduce(html, mode);
+        const QString reduced = reduce(html);
         times.push_back(cpuMs() - before);
         if (reduced.isEmpty())
             std::printf("empty reduction\n");
@@ -322,16 +326,30 @@ void printTimes(const std::vector<Page>& pages, int runs) {
     for (const Page& page : pages) {
         const QString& html = page.html500;
         std::printf("%-30s %9lld %12.2f %12.2f\n", qPrintable(page.name),
-                    qlonglong(html.size() / 1024),
-                    medianMs(html, PageTextReducer::Mode::nonContentRemoved, runs),
-                    medianMs(html, PageTextReducer::Mode::lean, runs));
+                    qlonglong(html.size() / 1024), medianMs(html, &PageTextReducer::reduce, runs),
+                    medianMs(html, &leanText, runs));
     }
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    int runs = 20;
+    QString corpus;
+    QString shown;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        if (argument == QStringLiteral("--corpus") && i + 1 < argc)
+            corpus = QString::fromLocal8Bit(argv[++i]);
+        else if (argument == QStringLiteral("--show") && i + 1 < argc)
+            shown = QString::fromLocal8Bit(argv[++i]);
+        else
+            runs = std::max(1, argument.toInt());
+    }
+    if (!corpus.isEmpty() && !shown.isEmpty())
+        return realpages::show(QDir(corpus).filePath(shown)) ? 0 : 1;
+    if (!corpus.isEmpty())
+        return realpages::run(corpus) ? 0 : 1;
     std::vector<Page> pages{newsArticle(), productPage(), listingPage()};
     for (Page& page : pages)
         page.html500 = grownTo500Kb(page.html);

@@ -136,8 +136,7 @@ private slots:
             awaitTask(facade->extractFromUrl(_pages->url("/product"), schema));
         QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
         QVERIFY(_gemini->requests()[0].prompt().contains(
-            "\n<html><head><title>Lamp</title></head><body><h1>Desk lamp</h1>"
-            "<p>Price: 12.50</p></body></html>\n"));
+            "HTML CONTENT START\ntitle: Lamp\n# Desk lamp\nPrice: 12.50\nHTML CONTENT END"));
     }
 
     // The facade is destroyed as soon as its result arrives, as the application does; a

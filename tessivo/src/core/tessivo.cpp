@@ -8,6 +8,7 @@
 #include "scraping/javascript_scraper.h"
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
+#include "utils/lean_page_text.h"
 #include "utils/page_text_reducer.h"
 #include "utils/response_cache.h"
 #include "utils/schema_validator.h"
@@ -271,10 +272,10 @@ QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
 // content after a large head still reaches the model; a page that fits is sent as it is.
 QString Tessivo::pageText(const QString& html) const {
     if (_options.leanPageText)
-        return PageTextReducer::reduce(html, PageTextReducer::Mode::lean);
+        return LeanPageText::render(html, GeminiClient::maxContentLength);
     if (html.size() <= GeminiClient::maxContentLength)
         return html;
-    return PageTextReducer::reduce(html, PageTextReducer::Mode::nonContentRemoved);
+    return PageTextReducer::reduce(html);
 }
 
 QCoro::Task<void> Tessivo::pause(milliseconds duration) {
