@@ -204,15 +204,15 @@ Page productPage() {
     return page;
 }
 
-Page listingPage() {
-    Page page{QStringLiteral("listing, 60 cards"), {}, {}, {}};
+Page listingPage(int cards = 60, int headKb = 30) {
+    Page page{QStringLiteral("listing, %1 cards").arg(cards), {}, {}, {}};
     page.html = QStringLiteral("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"utf-8\">"
                                "<title>Desk lamps – Lumen Store</title><meta "
                                "name=\"description\" content=\"60 desk lamps in stock.\">") +
-                metas() + heavyHead(30) + QStringLiteral("</head><body>") + navigation() +
+                metas() + heavyHead(headKb) + QStringLiteral("</head><body>") + navigation() +
                 QStringLiteral("<main><ul class=\"grid grid-cols-2 gap-4 md:grid-cols-4\" "
                                "role=\"list\">");
-    for (int i = 0; i < 60; ++i)
+    for (int i = 0; i < cards; ++i)
         page.html +=
             QStringLiteral(
                 "<li class=\"group relative flex flex-col overflow-hidden rounded-lg border "
@@ -234,12 +234,13 @@ Page listingPage() {
                 .arg(icon());
     page.html += QStringLiteral("</ul><nav aria-label=\"Pagination\"><a href=\"?page=2\">Next"
                                 "</a></nav></main></body></html>");
+    const int last = cards - 1;
     page.values = {QStringLiteral("Desk lamps – Lumen Store"),
                    QStringLiteral("60 desk lamps in stock."),
-                   QStringLiteral("p-59"),
-                   QStringLiteral("Lamp model 59"),
-                   QStringLiteral("/products/lamp-59"),
-                   QStringLiteral("€99.00"),
+                   QStringLiteral("p-%1").arg(last),
+                   QStringLiteral("Lamp model %1").arg(last),
+                   QStringLiteral("/products/lamp-%1").arg(last),
+                   QStringLiteral("€%1.00").arg(40 + last),
                    QStringLiteral("?page=2")};
     return page;
 }
@@ -331,6 +332,86 @@ void printTimes(const std::vector<Page>& pages, int runs) {
     }
 }
 
+// A listing of `cards` cards whose head of scripts and styles brings it to about `sizeKb`.
+Page listingPageOfSize(int cards, int sizeKb) {
+    const qsizetype bare = listingPage(cards, 0).html.size();
+    Page page = listingPage(cards, int(std::max<qsizetype>(0, sizeKb * 1024 - bare) / 1024));
+    page.name = QStringLiteral("listing, %1 cards, %2 KB").arg(cards).arg(page.html.size() / 1024);
+    return page;
+}
+
+// The same cards with about 4 KB of description each and no markup to spare: nothing to take
+// out, so past the prompt's limit the last cards are cut off.
+Page wordyListingPage(int cards, int sizeKb) {
+    Page page = listingPage(cards, 0);
+    const QString sentence = QStringLiteral(" Brushed steel arm, warm white light, five steps.");
+    const qsizetype extra = std::max<qsizetype>(0, sizeKb * 1024 - page.html.size()) / cards;
+    const QString filler = sentence.repeated(extra / sentence.size() + 1).left(extra);
+    page.html.replace(QStringLiteral("with a weighted base."),
+                      QStringLiteral("with a weighted base.") + filler);
+    page.name =
+        QStringLiteral("wordy listing, %1 cards, %2 KB").arg(cards).arg(page.html.size() / 1024);
+    return page;
+}
+
+// The model's answer for a listing: one record per card.
+gemini::GenerateContentResponse listReply(int cards) {
+    Json items = Json::array();
+    for (int i = 0; i < cards; ++i)
+        items.push_back({{"name", toUtf8(QStringLiteral("Lamp model %1").arg(i))},
+                         {"price", 40 + i},
+                         {"link", toUtf8(QStringLiteral("/products/lamp-%1").arg(i))},
+                         {"colours", "null"}});
+    const Json text = Json{{"items", items}}.dump();
+    const Json body = {{"candidates",
+                        {{{"content", {{"parts", {{{"text", text}}}}, {"role", "model"}}},
+                          {"finishReason", "STOP"}}}}};
+    return gemini::GenerateContentResponse::fromJson(body);
+}
+
+// The engine's work on one page in list mode outside the model: the page text, the prompt,
+// the request's generation settings, then reading and normalising the answer.
+void printListMode(const Page& page, int runs) {
+    constexpr int cards = 50;
+    const FieldSchema schema{
+        {"name", "string"}, {"price", "number"}, {"link", "url"}, {"colours", "string"}};
+    const auto reply = listReply(cards);
+    std::printf("\nlist mode: %s, %d-record answer, median CPU of %d runs\n", qPrintable(page.name),
+                cards, runs);
+    std::printf("%-8s %11s %14s %12s %10s\n", "text", "prompt", "cards in prompt", "engine ms",
+                "records");
+    for (const bool lean : {false, true}) {
+        std::vector<double> times;
+        qsizetype prompt = 0;
+        int cardsSent = 0;
+        qsizetype records = 0;
+        for (int run = 0; run < runs; ++run) {
+            const double before = cpuMs();
+            const QString text =
+                lean ? PageTextReducer::reduce(page.html, PageTextReducer::Mode::lean)
+                     : defaultText(page.html);
+            const QString built = GeminiClient::_buildPromptForResponseSchema(text, std::nullopt);
+            const std::string request =
+                GeminiClient::generationConfig(schema, true).toJson().dump();
+            const Json result = GeminiClient::_normalizeListItems(
+                GeminiClient::_parseListResponse(reply, schema), schema);
+            const QString resultText = compactJson(result);
+            times.push_back(cpuMs() - before);
+            prompt = built.size();
+            records = qsizetype(result.size());
+            cardsSent = 0;
+            for (int i = 0; i < cards; ++i)
+                cardsSent += built.contains(QStringLiteral("Lamp model %1<").arg(i)) ? 1 : 0;
+            if (request.empty() || resultText.isEmpty())
+                std::printf("nothing built\n");
+        }
+        std::sort(times.begin(), times.end());
+        std::printf("%-8s %11lld %11d/%-2d %12.2f %10lld\n", lean ? "lean" : "default",
+                    qlonglong(prompt), cardsSent, cards, times[times.size() / 2],
+                    qlonglong(records));
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -360,5 +441,7 @@ int main(int argc, char* argv[]) {
                          QString::fromUtf8(benchpages::generatePage(index, 500))});
     printSizes(pages);
     printTimes(pages, runs);
+    printListMode(listingPageOfSize(50, 200), runs);
+    printListMode(wordyListingPage(50, 200), runs);
     return 0;
 }

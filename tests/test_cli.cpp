@@ -3,9 +3,11 @@
 #include "data/export/result_format.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
+#include "data/repositories/template_repository_impl.h"
 #include "support/await_task.h"
 #include "support/fake_gemini_server.h"
 #include "support/http_test_server.h"
+#include "support/listing_page.h"
 #include "temporary_config_home.h"
 
 #include <QDir>
@@ -404,6 +406,117 @@ private slots:
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
         QVERIFY(history.size() == 1);
         QVERIFY(history[0]["customInstructions"] == instructions.toStdString());
+    }
+
+    // A listing of 25 cards and one of none: a record per card in every format, and the
+    // history keeps each page's array.
+    void listingGivesARecordPerCard_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("json") << "json";
+        QTest::newRow("jsonl") << "jsonl";
+        QTest::newRow("csv") << "csv";
+    }
+
+    void listingGivesARecordPerCard() {
+        QFETCH(QString, format);
+        _pages->route("/cards",
+                      [](const auto&) { return HttpResponse::html(testsupport::listingPage(25)); });
+        _pages->route("/none",
+                      [](const auto&) { return HttpResponse::html(testsupport::listingPage(0)); });
+        const QString cards = _pages->url(QStringLiteral("/cards"));
+        const QString none = _pages->url(QStringLiteral("/none"));
+
+        const CliRun extraction = run(
+            {QStringLiteral("extract"), cards, none, QStringLiteral("--list"),
+             QStringLiteral("--field"), QStringLiteral("name:string"), QStringLiteral("--field"),
+             QStringLiteral("price:number"), QStringLiteral("--field"), QStringLiteral("link:url"),
+             QStringLiteral("--format"), format});
+        // An empty list is data, not a failure.
+        QVERIFY2(extraction.status == 0, qPrintable(extraction.all()));
+
+        const auto card = [](int number) {
+            return Json{{"name", testsupport::listingCardName(number).toStdString()},
+                        {"price", testsupport::listingCardPrice(number)},
+                        {"link", testsupport::listingCardPath(number).toStdString()}};
+        };
+        Json expected = Json::array();
+        for (int number = 1; number <= 25; ++number)
+            expected.push_back(card(number));
+        if (format == u"json") {
+            QCOMPARE(QString::fromStdString(parsed(extraction.out).dump()),
+                     QString::fromStdString(Json::array({expected, Json::array()}).dump()));
+        } else if (format == u"jsonl") {
+            const QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 2);
+            QCOMPARE(QString::fromStdString(parsed(lines[0]).dump()),
+                     QString::fromStdString(
+                         Json{{"url", cards.toStdString()}, {"data", expected}}.dump()));
+            QCOMPARE(lines[1], QStringLiteral(R"({"url":"%1","data":[]})").arg(none));
+        } else {
+            const QStringList rows =
+                extraction.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(rows.size(), 26);
+            QCOMPARE(rows[0], QStringLiteral("url,name,price,link"));
+            QCOMPARE(rows[1], cards + QStringLiteral(",Product 1,10.5,/products/1"));
+            QCOMPARE(rows[25], cards + QStringLiteral(",Product 25,34.5,/products/25"));
+        }
+
+        const Json history = parsed(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
+        QVERIFY(history.size() == 2);
+        QVERIFY(history[0]["url"] == none.toStdString());
+        QVERIFY(history[0]["resultData"] == "[]");
+        QVERIFY(history[1]["url"] == cards.toStdString());
+        QCOMPARE(
+            QString::fromStdString(
+                parsed(QString::fromStdString(history[1]["resultData"].get<std::string>())).dump()),
+            QString::fromStdString(expected.dump()));
+    }
+
+    // A saved schema or template brings its mode; --list turns it on whatever they say.
+    void listModeSources_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("list");
+
+        QTest::newRow("saved schema in list mode")
+            << QStringList{"--saved-schema", "Cards"} << true;
+        QTest::newRow("saved schema for one record")
+            << QStringList{"--saved-schema", "One"} << false;
+        QTest::newRow("saved schema for one record, --list")
+            << QStringList{"--saved-schema", "One", "--list"} << true;
+        QTest::newRow("template in list mode") << QStringList{"--template", "Card list"} << true;
+        QTest::newRow("predefined template") << QStringList{"--template", "tmpl_news"} << false;
+        QTest::newRow("predefined template, --list")
+            << QStringList{"--template", "tmpl_news", "--list"} << true;
+    }
+
+    void listModeSources() {
+        QFETCH(QStringList, options);
+        QFETCH(bool, list);
+        const tessivo::FieldSchema fields{{QStringLiteral("name"), QStringLiteral("string")},
+                                          {QStringLiteral("price"), QStringLiteral("number")}};
+        veltrane::SchemaRepositoryImpl schemas;
+        testsupport::awaitTask(schemas.saveSchema(veltrane::SavedSchema(
+            QStringLiteral("Cards"), fields, std::nullopt, std::nullopt, true)));
+        testsupport::awaitTask(
+            schemas.saveSchema(veltrane::SavedSchema(QStringLiteral("One"), fields)));
+        veltrane::TemplateRepositoryImpl templates;
+        testsupport::awaitTask(templates.saveTemplate(
+            veltrane::ScrapeTemplate(QStringLiteral("Card list"), fields, QString(), std::nullopt,
+                                     std::nullopt, false, true)));
+        _pages->route("/cards",
+                      [](const auto&) { return HttpResponse::html(testsupport::listingPage(3)); });
+
+        const CliRun extraction =
+            run(QStringList{QStringLiteral("extract"), _pages->url(QStringLiteral("/cards"))} +
+                options);
+        QVERIFY2(extraction.status == 0, qPrintable(extraction.all()));
+        const Json result = parsed(extraction.out);
+        QCOMPARE(result.is_array(), list);
+        if (list)
+            QCOMPARE(int(result.size()), 3);
+        const Json schema = _gemini->requests().first().responseSchema();
+        QCOMPARE(schema["properties"].contains("items") && schema["properties"].size() == 1, list);
     }
 
     void usageErrors_data() {

@@ -94,6 +94,51 @@ private slots:
                               R"("createdAt":"2025-01-02T03:04:05.006","isPredefined":false})");
     }
 
+    // Absent when off, so entries written before the mode existed read as off.
+    void listModeForms_data() {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("expected");
+
+        const SavedSchema schema(QStringLiteral("Cards"), orderedSchema, QStringLiteral("s1"),
+                                 at("2025-01-02T03:04:05.000"), true);
+        QTest::newRow("saved schema")
+            << tessivo::compactJson(schema.toJson())
+            << QStringLiteral(R"({"id":"s1","name":"Cards","schema":{"b":"string","a":"number"},)"
+                              R"("createdAt":"2025-01-02T03:04:05.000","listMode":true})");
+        const ScrapeTemplate scrapeTemplate(QStringLiteral("T"), orderedSchema, QString(),
+                                            QStringLiteral("t1"), at("2025-01-02T03:04:05.006"),
+                                            false, true);
+        QTest::newRow("template")
+            << tessivo::compactJson(scrapeTemplate.toJson())
+            << QStringLiteral(R"({"id":"t1","name":"T","schema":{"b":"string","a":"number"},)"
+                              R"("customInstructions":"","createdAt":"2025-01-02T03:04:05.006",)"
+                              R"("isPredefined":false,"listMode":true})");
+    }
+
+    void listModeForms() {
+        QFETCH(QString, written);
+        QFETCH(QString, expected);
+        QCOMPARE(written, expected);
+    }
+
+    void listModeReadsBackAndSurvivesEdits() {
+        const FieldSchema other{{QStringLiteral("z"), QStringLiteral("array")}};
+        for (const bool listMode : {false, true}) {
+            const SavedSchema schema(QStringLiteral("S"), orderedSchema, std::nullopt, std::nullopt,
+                                     listMode);
+            QCOMPARE(SavedSchema::fromJson(schema.toJson()).listMode(), listMode);
+            QCOMPARE(schema.copyWith(QStringLiteral("n"), other).listMode(), listMode);
+
+            const ScrapeTemplate scrapeTemplate(QStringLiteral("T"), orderedSchema, QString(),
+                                                std::nullopt, std::nullopt, false, listMode);
+            QCOMPARE(ScrapeTemplate::fromJson(scrapeTemplate.toJson()).listMode(), listMode);
+            QCOMPARE(scrapeTemplate.copyWith(QStringLiteral("n"), other, QString()).listMode(),
+                     listMode);
+        }
+        QVERIFY(!SavedSchema::fromJson(validJson(QStringLiteral("SavedSchema"))).listMode());
+        QVERIFY(!ScrapeTemplate::fromJson(validJson(QStringLiteral("ScrapeTemplate"))).listMode());
+    }
+
     void jsonForms() {
         QFETCH(QString, written);
         QFETCH(QString, expected);
@@ -163,6 +208,13 @@ private slots:
         QTest::newRow("isPredefined as text")
             << QStringLiteral("ScrapeTemplate") << QStringLiteral("isPredefined")
             << QStringLiteral(R"("true")") << false;
+        for (const QString record :
+             {QStringLiteral("SavedSchema"), QStringLiteral("ScrapeTemplate")}) {
+            QTest::addRow("%s listMode null", qPrintable(record))
+                << record << QStringLiteral("listMode") << QStringLiteral("null") << true;
+            QTest::addRow("%s listMode as text", qPrintable(record))
+                << record << QStringLiteral("listMode") << QStringLiteral(R"("true")") << false;
+        }
         QTest::newRow("unknown key ignored")
             << QStringLiteral("ScrapeHistory") << QStringLiteral("extra")
             << QStringLiteral(R"({"x":[1]})") << true;

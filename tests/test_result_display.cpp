@@ -117,6 +117,30 @@ private slots:
                                                "https://b.test/,,\r\n"));
     }
 
+    // Lists of records: a row per record, the columns of every record, nothing for an empty
+    // list.
+    void csvExportHasOneRowPerRecord_data() {
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("one URL") << R"([{"name":"A","price":1},{"name":"B","price":null}])"
+                                 << QStringList{"https://a.test/"}
+                                 << "url,name,price\r\nhttps://a.test/,A,1\r\n"
+                                    "https://a.test/,B,\r\n";
+        QTest::newRow("two URLs, one list empty, a late column")
+            << R"([[{"name":"A"}],[],[{"name":"C","link":"/c"}]])"
+            << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"}
+            << "url,name,link\r\nhttps://a.test/,A,\r\nhttps://c.test/,C,/c\r\n";
+    }
+
+    void csvExportHasOneRowPerRecord() {
+        QFETCH(QString, result);
+        QFETCH(QStringList, urls);
+        QFETCH(QString, expected);
+        QCOMPARE(ResultExporter::csvText(result, urls), expected);
+    }
+
     void aFailedExportLeavesNoFileAndSaysWhy() {
         QTemporaryDir dir;
         const QString missingFolder = dir.filePath(QStringLiteral("gone/result.json"));

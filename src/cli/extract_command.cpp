@@ -65,10 +65,14 @@ QString ExtractCommand::help() const {
         "  --js                    render the pages in headless Chromium (one browser serves\n"
         "                          the whole run)\n"
         "  --lean                  send the model only the page's content: fewer tokens\n"
+        "  --list                  each page holds many records: the schema describes one,\n"
+        "                          and a page's result is the array of all of them (a saved\n"
+        "                          schema or template brings its own setting otherwise)\n"
         "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
         "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
         "                          jsonl: one {\"url\":...,\"data\":...} line per URL;\n"
-        "                          csv: a url column and one per field, lists joined by \"; \";\n"
+        "                          csv: a url column and one per field, a row per URL (per\n"
+        "                          record with --list), lists joined by \"; \";\n"
         "                          a text cell starting with = + - @, a tab or a carriage\n"
         "                          return gets a leading ' so spreadsheets show it as text\n"
         "  --verbose               log the engine's progress to standard error\n"
@@ -87,7 +91,7 @@ QString ExtractCommand::help() const {
 
 void ExtractCommand::addOptions(CommandParser& parser) const {
     for (const auto* option : {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions,
-                               &_javaScript, &_lean, &_concurrency, &_format})
+                               &_javaScript, &_lean, &_list, &_concurrency, &_format})
         parser.addOption(*option);
 }
 
@@ -104,12 +108,12 @@ ExtractCommand::chooseSchema(const CommandParser& parser) {
     if (parser.isSet(_template)) {
         const auto templates = co_await _services.templates.getTemplates();
         const auto& chosen = schema_source::findTemplate(templates, parser.value(_template));
-        co_return SchemaChoice{chosen.schema(), chosen.customInstructions()};
+        co_return SchemaChoice{chosen.schema(), chosen.customInstructions(), chosen.listMode()};
     }
     if (parser.isSet(_savedSchema)) {
         const auto schemas = co_await _services.schemas.getSchemas();
-        co_return SchemaChoice{
-            schema_source::findSavedSchema(schemas, parser.value(_savedSchema)).schema(), {}};
+        const auto& chosen = schema_source::findSavedSchema(schemas, parser.value(_savedSchema));
+        co_return SchemaChoice{chosen.schema(), {}, chosen.listMode()};
     }
     co_return SchemaChoice{schema_source::fromFieldOptions(parser.values(_field)), {}};
 }
@@ -128,6 +132,8 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         throw UsageError(QStringLiteral("Schema cannot be empty"));
     if (parser.isSet(_instructions))
         choice.instructions = parser.value(_instructions);
+    if (parser.isSet(_list))
+        choice.listMode = true;
 
     ScrapeRun run;
     ScrapeUseCase::Options options;
@@ -138,6 +144,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         ProgressReporter progress(console::stderrIsTerminal());
         options.useJavaScript = parser.isSet(_javaScript);
         options.leanPageText = parser.isSet(_lean);
+        options.listMode = choice.listMode;
         options.onProgress = [&progress](int done, int total) { progress.update(done, total); };
         try {
             run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema,

@@ -22,7 +22,8 @@ public:
 private:
     struct SchemaChoice {
         tessivo::FieldSchema schema;
-        QString instructions; // a template's, unless --instructions is given
+        QString instructions;  // a template's, unless --instructions is given
+        bool listMode = false; // a saved schema's or template's, unless --list is given
     };
 
     QCoro::Task<SchemaChoice> chooseSchema(const CommandParser& parser);
@@ -36,6 +37,7 @@ private:
         QStringLiteral("instructions"), {}, QStringLiteral("TEXT")};
     const QCommandLineOption _javaScript{QStringLiteral("js")};
     const QCommandLineOption _lean{QStringLiteral("lean")};
+    const QCommandLineOption _list{QStringLiteral("list")};
     const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
     const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
 };

@@ -5,6 +5,7 @@
 #include "app/main_app.h"
 #include "fake_gemini_server.h"
 #include "http_test_server.h"
+#include "listing_page.h"
 #include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
 
@@ -30,8 +31,10 @@ public:
     TestServers() {
         // /lamp, /desk, ...: short pages named after their path; the fake model answers from
         // the schema with values drawn from the page. The comment goes only with the whole page
-        // text, not with the lean one.
+        // text, not with the lean one. /listing/<n> is a listing page of n cards.
         _pages.setFallback([](const HttpRequest& request) {
+            if (request.path().startsWith("/listing/"))
+                return HttpResponse::html(listingPage(request.path().mid(9).toInt()));
             const QByteArray name = request.path().mid(1).toUpper();
             return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
                                       name +
@@ -45,6 +48,9 @@ public:
 
     Q_INVOKABLE QString pageUrl(const QString& name) const {
         return _pages.url(QStringLiteral("/") + name);
+    }
+    Q_INVOKABLE QString listingUrl(int cards) const {
+        return _pages.url(QStringLiteral("/listing/%1").arg(cards));
     }
     Q_INVOKABLE QString lastPrompt() const {
         const auto requests = _gemini.requests();

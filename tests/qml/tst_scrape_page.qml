@@ -78,6 +78,7 @@ TestCase {
         compare(find.one("Add context, filter rules, or formatting preferences...").text, "")
         verify(!find.one("JavaScript Rendering").checked)
         verify(!find.one("Lean Page Text").checked)
+        verify(!find.one("List of Items").checked)
         verify(find.shows("Send only the page's content: fewer tokens"))
         compare(find.one("Concurrency").value, 2)
         verify(find.shows("START EXTRACTION"))
@@ -192,6 +193,50 @@ TestCase {
         find.click("Start New")
         tryVerify(() => find.shows("START EXTRACTION"))
         verify(find.one("Lean Page Text").checked)
+    }
+
+    function test_list_of_items_gives_a_record_per_card() {
+        verify(!find.one("List of Items").checked)
+        verify(find.shows("Each page holds many records: extract them all"))
+        typeRows([["name", "string"], ["price", "number"]])
+        const url = testServers.listingUrl(25)
+        find.type("https://example.com/item1", url)
+        find.click("List of Items")
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extraction Result"), 20000)
+
+        const items = JSON.parse(page.resultText)
+        compare(items.length, 25)
+        compare(items[0], { "name": "Product 1", "price": 10.5 })
+        compare(items[24], { "name": "Product 25", "price": 34.5 })
+        verify(find.shows("ITEM 1") && find.shows("Product 1"))
+        tryVerify(() => AppState.history.count > 0 && AppState.history.get(0).url === url)
+        compare(JSON.parse(AppState.history.get(0).resultData), items)
+
+        find.click("Start New")
+        tryVerify(() => find.shows("START EXTRACTION"))
+        verify(find.one("List of Items").checked)
+    }
+
+    // The switch goes into what the page saves and comes back with what it loads.
+    function test_list_of_items_is_saved_and_loaded() {
+        find.click("List of Items")
+        find.click("Save Schema")
+        tryVerify(() => find.named("e.g. Products").length === 1)
+        find.type("e.g. Products", "Card rows")
+        find.click("Save")
+        tryVerify(() => AppState.savedSchemas.count > 0
+                  && AppState.savedSchemas.get(0).name === "Card rows")
+        verify(AppState.savedSchemas.get(0).listMode)
+
+        tryVerify(() => find.named("e.g. Products").length === 0)
+        find.click("Events")
+        tryVerify(() => fieldNames().length === 8)
+        verify(!find.one("List of Items").checked)
+        find.click("My Schemas")
+        tryVerify(() => find.named("Card rows").length === 1)
+        find.click("Card rows")
+        tryVerify(() => find.one("List of Items").checked)
     }
 
     function test_stop_returns_to_the_input() {

@@ -1,5 +1,6 @@
 #include "fake_gemini_server.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -126,6 +127,122 @@ private:
     QStringList _words;
 };
 
+// The item node of a list request's schema, OBJECT {items: ARRAY of OBJECT}, or null.
+const Json* listItemNode(const Json& schema) {
+    if (schema.value("type", std::string()) != "OBJECT")
+        return nullptr;
+    const Json properties = schema.value("properties", Json::object());
+    if (properties.size() != 1 || !properties.contains("items"))
+        return nullptr;
+    const Json& items = schema["properties"]["items"];
+    if (items.value("type", std::string()) != "ARRAY" || !items.contains("items") ||
+        items["items"].value("type", std::string()) != "OBJECT")
+        return nullptr;
+    return &items["items"];
+}
+
+// The page's repeated blocks: the elements that share one nested tag structure (attributes
+// and text aside) most often, among those holding at least two tags, in page order. Ties go
+// to the larger structure, so a card wins over a part of itself.
+QStringList repeatedBlocks(const QString& html) {
+    static const QRegularExpression tag(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9-]*)[^>]*?(/?)>"));
+    static const QStringList voidTags{"area",  "base", "br",   "col",    "embed", "hr", "img",
+                                      "input", "link", "meta", "source", "track", "wbr"};
+    struct Open {
+        QString name;
+        qsizetype start;
+        QString structure;
+        int tags = 0;
+    };
+    struct Element {
+        qsizetype start, end;
+        int tags;
+    };
+    QHash<QString, QList<Element>> byStructure;
+    QList<Open> stack;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const auto match = it.next();
+        const QString name = match.captured(2).toLower();
+        if (voidTags.contains(name) || !match.captured(3).isEmpty())
+            continue;
+        if (match.captured(1).isEmpty()) {
+            stack.append({name, match.capturedStart(), QString(), 0});
+            continue;
+        }
+        qsizetype at = stack.size() - 1;
+        while (at >= 0 && stack[at].name != name)
+            --at;
+        if (at < 0)
+            continue;
+        while (stack.size() > at + 1) // unclosed children end with their parent
+            stack.removeLast();
+        Open done = stack.takeLast();
+        const QString structure = name + u'(' + done.structure + u')';
+        byStructure[structure].append({done.start, match.capturedEnd(), done.tags});
+        if (!stack.isEmpty()) {
+            stack.last().structure += structure;
+            stack.last().tags += done.tags + 1;
+        }
+    }
+    const QList<Element>* best = nullptr;
+    for (const auto& elements : std::as_const(byStructure)) {
+        if (elements.size() < 2 || elements.first().tags < 2)
+            continue;
+        if (!best || elements.size() > best->size() ||
+            (elements.size() == best->size() && elements.first().tags > best->first().tags))
+            best = &elements;
+    }
+    QStringList blocks;
+    if (best) {
+        for (const Element& element : *best)
+            blocks << html.mid(element.start, element.end - element.start);
+    }
+    return blocks;
+}
+
+// A record from one block: texts in the block's order, its first decimal number, its first
+// link; other values as ValueMaker makes them.
+Json blockRecord(const Json& node, const QString& block) {
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression decimal(QStringLiteral("\\d+(?:\\.\\d+)?"));
+    static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+    QStringList texts;
+    for (const QString& part : QString(block).replace(markup, QStringLiteral("\n")).split(u'\n')) {
+        if (!part.trimmed().isEmpty())
+            texts << part.trimmed();
+    }
+    const QString plain = texts.join(u' ');
+    QString number;
+    for (auto it = decimal.globalMatch(plain); it.hasNext();) {
+        const QString found = it.next().captured();
+        if (number.isEmpty() || (found.contains(u'.') && !number.contains(u'.')))
+            number = found;
+        if (number.contains(u'.'))
+            break;
+    }
+    const auto link = href.match(block);
+    const ValueMaker maker(plain);
+    Json record = Json::object();
+    qsizetype nextText = 0;
+    const Json properties = node.value("properties", Json::object());
+    for (const auto& name : node.value("propertyOrdering", Json::array())) {
+        const std::string key = name.get<std::string>();
+        const Json property = properties.value(key, Json::object());
+        const std::string type = property.value("type", std::string("STRING"));
+        const std::string description = property.value("description", std::string());
+        if ((type == "NUMBER" || type == "INTEGER") && !number.isEmpty())
+            record[key] =
+                type == "NUMBER" ? Json(number.toDouble()) : Json(qint64(number.toDouble()));
+        else if (type == "STRING" && description == "Valid URL" && link.hasMatch())
+            record[key] = tessivo::toUtf8(link.captured(1));
+        else if (type == "STRING" && description.empty() && nextText < texts.size())
+            record[key] = tessivo::toUtf8(texts[nextText++]);
+        else
+            record[key] = maker.make(property, u'.' + QString::fromStdString(key));
+    }
+    return record;
+}
+
 } // namespace
 
 QString GeminiRequest::prompt() const {
@@ -238,7 +355,14 @@ GeminiReply FakeGeminiServer::schemaFollowingReply(const GeminiRequest& request)
     if (!schema.is_object())
         return GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"),
                                   QStringLiteral("Invalid JSON payload received."));
-    const Json value = ValueMaker(pageText(request.prompt())).make(schema, QString());
+    const QString page = pageText(request.prompt());
+    if (const Json* item = listItemNode(schema)) {
+        Json items = Json::array();
+        for (const QString& block : repeatedBlocks(page))
+            items.push_back(blockRecord(*item, block));
+        return GeminiReply::text(QString::fromStdString(Json{{"items", items}}.dump()));
+    }
+    const Json value = ValueMaker(page).make(schema, QString());
     return GeminiReply::text(QString::fromStdString(value.dump()));
 }
 

@@ -72,7 +72,10 @@ public:
 
     // An object holding every property of the request's responseSchema, in its
     // propertyOrdering, with plausible values of each type drawn from the prompt's page
-    // text: the same request always gets the same answer.
+    // text: the same request always gets the same answer. A list schema, OBJECT {items:
+    // ARRAY of OBJECT}, gets one record per repeated block of the page (the elements sharing
+    // one tag structure most often), each record's texts, number and link taken from its
+    // block.
     static GeminiReply schemaFollowingReply(const GeminiRequest& request);
 
 private:

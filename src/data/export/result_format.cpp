@@ -75,6 +75,16 @@ QString csvRow(const QStringList& cells) {
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 
+QString csvRecordRow(const QString& url, const Json& data, const tessivo::FieldSchema& schema) {
+    QStringList cells{spreadsheetSafe(url)};
+    for (const auto& name : schema.names()) {
+        const std::string key = tessivo::toUtf8(name);
+        const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
+        cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
+    }
+    return csvRow(cells);
+}
+
 QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema) {
     QStringList header{QStringLiteral("url")};
     for (const auto& name : schema.names())
@@ -82,13 +92,13 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
     QString text = csvRow(header);
     for (const auto& record : records) {
         const Json data = dataOf(record);
-        QStringList cells{spreadsheetSafe(record.url())};
-        for (const auto& name : schema.names()) {
-            const std::string key = tessivo::toUtf8(name);
-            const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
-            cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
+        // A page's list of records: a row per record, none for an empty list.
+        if (data.is_array()) {
+            for (const Json& item : data)
+                text += csvRecordRow(record.url(), item, schema);
+        } else {
+            text += csvRecordRow(record.url(), data, schema);
         }
-        text += csvRow(cells);
     }
     return text;
 }

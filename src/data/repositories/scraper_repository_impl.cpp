@@ -29,13 +29,13 @@ ScraperRepository::ScrapeOutcome outcomeOf(const tessivo::ScrapingResult& result
 tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& options) {
     tessivo::TessivoOptions engine;
     engine.leanPageText = options.leanPageText;
+    engine.listMode = options.listMode;
     engine.stop = options.stop;
     return engine;
 }
 
 // Runs `work` on `engine`, then ends its browser without freezing the window, on every path.
-template <typename T>
-QCoro::Task<T> closingAfter(tessivo::Tessivo& engine, QCoro::Task<T> work) {
+template <typename T> QCoro::Task<T> closingAfter(tessivo::Tessivo& engine, QCoro::Task<T> work) {
     std::optional<T> value;
     std::exception_ptr failure;
     try {
@@ -71,9 +71,9 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
                                       QString customInstructions, tessivo::FieldSchema schema,
                                       QStringList urls, ScrapeOptions options) {
     tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
-    auto extraction = engine.extractFromUrls(std::move(urls), std::move(schema),
-                                             std::move(customInstructions), concurrency,
-                                             options.useJavaScript, std::move(options.onProgress));
+    auto extraction =
+        engine.extractFromUrls(std::move(urls), std::move(schema), std::move(customInstructions),
+                               concurrency, options.useJavaScript, std::move(options.onProgress));
     const auto results = co_await closingAfter(engine, std::move(extraction));
     QList<ScrapeOutcome> outcomes;
     outcomes.reserve(results.size());

@@ -15,7 +15,7 @@ public:
     // An absent id becomes a new random UUID, an absent createdAt the current time.
     ScrapeTemplate(QString name, tessivo::FieldSchema schema, QString customInstructions,
                    std::optional<QString> id = {}, std::optional<tessivo::Timestamp> createdAt = {},
-                   bool isPredefined = false);
+                   bool isPredefined = false, bool listMode = false);
 
     const QString& id() const { return _id; }
     const QString& name() const { return _name; }
@@ -23,15 +23,18 @@ public:
     const QString& customInstructions() const { return _customInstructions; }
     tessivo::Timestamp createdAt() const { return _createdAt; }
     bool isPredefined() const { return _isPredefined; }
+    // The schema describes one of many records on each page.
+    bool listMode() const { return _listMode; }
 
-    // An edited copy: same id, createdAt and isPredefined.
+    // An edited copy: same id, createdAt, isPredefined and listMode.
     ScrapeTemplate copyWith(QString name, tessivo::FieldSchema schema,
                             QString customInstructions) const;
 
-    // {"id","name","schema","customInstructions","createdAt","isPredefined"} in that order.
+    // {"id","name","schema","customInstructions","createdAt","isPredefined"} in that order,
+    // then "listMode": true when on (absent reads as off).
     tessivo::Json toJson() const;
     // Raises std::invalid_argument when a key is missing, null or of the wrong kind; only
-    // "isPredefined" may be missing or null (false).
+    // "isPredefined" and "listMode" may be missing or null (false).
     static ScrapeTemplate fromJson(const tessivo::Json& json);
 
     bool operator==(const ScrapeTemplate&) const = default;
@@ -43,6 +46,7 @@ private:
     QString _customInstructions;
     tessivo::Timestamp _createdAt;
     bool _isPredefined;
+    bool _listMode;
 };
 
 } // namespace veltrane

@@ -25,6 +25,8 @@ public:
     struct ScrapeOptions {
         bool useJavaScript = false;
         bool leanPageText = false;
+        // Each page holds many records of the schema's shape: its result text is their array.
+        bool listMode = false;
         ProgressCallback onProgress; // follows a batch
         // Stopping it ends the run; only the URLs that had finished come back.
         tessivo::StopToken stop;

@@ -44,13 +44,14 @@ Item {
         selectedTemplateId = template.entryId
         replaceRows(template.fieldNames, template.fieldTypes)
         instructions.text = template.customInstructions
+        advanced.listMode = template.listMode
     }
 
     function start() {
         _runUrls = urlTexts()
         controller.handleScrape(_runUrls, currentSchema(), instructions.text,
                                 advanced.useJavaScript, advanced.concurrency,
-                                advanced.leanPageText)
+                                advanced.leanPageText, advanced.listMode)
     }
 
     function browseTemplates() {
@@ -63,19 +64,25 @@ Item {
     function browseSchemas() {
         controller.browseSchemas().then(function (items) {
             if (items)
-                schemaPicker.pick(items, schema => replaceRows(schema.fieldNames, schema.fieldTypes))
+                schemaPicker.pick(items, schema => page.loadSchema(schema))
         })
+    }
+
+    function loadSchema(schema) {
+        replaceRows(schema.fieldNames, schema.fieldTypes)
+        advanced.listMode = schema.listMode
     }
 
     function saveSchema() {
         nameDialog.ask("Save Schema", "e.g. Products", function (name) {
-            AppState.savedSchemas.saveSchema(name, currentSchema())
+            AppState.savedSchemas.saveSchema(name, currentSchema(), advanced.listMode)
         })
     }
 
     function saveTemplate() {
         nameDialog.ask("Save as Template", "e.g. Real Estate", function (name) {
-            AppState.templates.saveTemplate(name, currentSchema(), instructions.text)
+            AppState.templates.saveTemplate(name, currentSchema(), instructions.text,
+                                            advanced.listMode)
         })
     }
 

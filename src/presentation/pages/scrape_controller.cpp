@@ -31,14 +31,15 @@ QVariantList ScrapeController::buildSchema(const QVariantList& rows) const {
 
 QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
                                               const QString& customInstructions, bool useJavaScript,
-                                              int concurrency, bool leanPageText) {
+                                              int concurrency, bool leanPageText, bool listMode) {
     return handleScrapeAsync(urls, record_values::schemaFromPairs(schema), customInstructions,
-                             useJavaScript, concurrency, leanPageText);
+                             useJavaScript, concurrency, leanPageText, listMode);
 }
 
 QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                                   QString customInstructions, bool useJavaScript,
-                                                  int concurrency, bool leanPageText) {
+                                                  int concurrency, bool leanPageText,
+                                                  bool listMode) {
     const bool anyUrl = std::any_of(urls.cbegin(), urls.cend(),
                                     [](const QString& url) { return !url.trimmed().isEmpty(); });
     if (!anyUrl) {
@@ -52,6 +53,7 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
     ScrapeUseCase::Options options;
     options.useJavaScript = useJavaScript;
     options.leanPageText = leanPageText;
+    options.listMode = listMode;
     _stop = options.stop;
     ScrapingLoadingNotifier* loading = _state.scrapingLoading();
     loading->setLoading(true);

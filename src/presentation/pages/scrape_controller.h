@@ -39,11 +39,12 @@ public:
 
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                     QString customInstructions, bool useJavaScript, int concurrency,
-                                    bool leanPageText);
+                                    bool leanPageText, bool listMode = false);
     // schema: ordered pairs as buildSchema gives them. Ends when the run has ended.
     Q_INVOKABLE QCoro::QmlTask handleScrape(const QStringList& urls, const QVariantList& schema,
                                             const QString& customInstructions, bool useJavaScript,
-                                            int concurrency, bool leanPageText);
+                                            int concurrency, bool leanPageText,
+                                            bool listMode = false);
     // Stops the running extraction: what had finished is still handed over and recorded.
     Q_INVOKABLE void stop() { _stop.stop(); }
 

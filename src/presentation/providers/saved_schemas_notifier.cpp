@@ -15,22 +15,25 @@ RecordListModel::Row rowOf(const SavedSchema& schema) {
             schema.schema().names(),
             record_values::typesOf(schema.schema()),
             int(schema.schema().size()),
-            record_values::toDateTime(schema.createdAt())};
+            record_values::toDateTime(schema.createdAt()),
+            schema.listMode()};
 }
 
 } // namespace
 
 SavedSchemasNotifier::SavedSchemasNotifier(AppState& state, Delay delay)
-    : ListNotifier(state,
-                   {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount", "createdAt"},
-                   std::move(delay)) {}
+    : ListNotifier(
+          state,
+          {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount", "createdAt", "listMode"},
+          std::move(delay)) {}
 
 QCoro::Task<> SavedSchemasNotifier::fetch() {
     hold(report(co_await _state.manageSchemasUseCase().listSchemas()));
 }
 
-QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::FieldSchema schema) {
-    SavedSchema saved(std::move(name), std::move(schema));
+QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::FieldSchema schema,
+                                                    bool listMode) {
+    SavedSchema saved(std::move(name), std::move(schema), std::nullopt, std::nullopt, listMode);
     co_await _state.manageSchemasUseCase().saveSchema(saved);
     // Read only now: a change made while the store worked is kept.
     co_await afterChange([&] {
@@ -60,8 +63,9 @@ QCoro::Task<> SavedSchemasNotifier::deleteSchemaAsync(QString id) {
     });
 }
 
-QCoro::QmlTask SavedSchemasNotifier::saveSchema(const QString& name, const QVariantList& fields) {
-    return saveSchemaAsync(name, record_values::schemaFromPairs(fields));
+QCoro::QmlTask SavedSchemasNotifier::saveSchema(const QString& name, const QVariantList& fields,
+                                                bool listMode) {
+    return saveSchemaAsync(name, record_values::schemaFromPairs(fields), listMode);
 }
 
 QCoro::QmlTask SavedSchemasNotifier::updateSchema(const QString& id, const QString& name,

@@ -16,12 +16,13 @@ public:
 
     const QList<SavedSchema>& held() const { return _held; }
 
-    QCoro::Task<> saveSchemaAsync(QString name, tessivo::FieldSchema schema);
+    QCoro::Task<> saveSchemaAsync(QString name, tessivo::FieldSchema schema, bool listMode = false);
     QCoro::Task<> updateSchemaAsync(SavedSchema schema);
     QCoro::Task<> deleteSchemaAsync(QString id);
 
     // fields: the ordered pairs [[name, type], ...].
-    Q_INVOKABLE QCoro::QmlTask saveSchema(const QString& name, const QVariantList& fields);
+    Q_INVOKABLE QCoro::QmlTask saveSchema(const QString& name, const QVariantList& fields,
+                                          bool listMode = false);
     // Keeps the schema's id and creation time.
     Q_INVOKABLE QCoro::QmlTask updateSchema(const QString& id, const QString& name,
                                             const QVariantList& fields);

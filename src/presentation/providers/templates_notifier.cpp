@@ -17,7 +17,8 @@ RecordListModel::Row rowOf(const ScrapeTemplate& scrapeTemplate) {
             int(scrapeTemplate.schema().size()),
             scrapeTemplate.customInstructions(),
             scrapeTemplate.isPredefined(),
-            record_values::toDateTime(scrapeTemplate.createdAt())};
+            record_values::toDateTime(scrapeTemplate.createdAt()),
+            scrapeTemplate.listMode()};
 }
 
 } // namespace
@@ -25,7 +26,7 @@ RecordListModel::Row rowOf(const ScrapeTemplate& scrapeTemplate) {
 TemplatesNotifier::TemplatesNotifier(AppState& state, Delay delay)
     : ListNotifier(state,
                    {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount",
-                    "customInstructions", "isPredefined", "createdAt"},
+                    "customInstructions", "isPredefined", "createdAt", "listMode"},
                    std::move(delay)) {}
 
 QCoro::Task<> TemplatesNotifier::fetch() {
@@ -48,9 +49,10 @@ QCoro::Task<> TemplatesNotifier::deleteTemplateAsync(QString id) {
 }
 
 QCoro::QmlTask TemplatesNotifier::saveTemplate(const QString& name, const QVariantList& fields,
-                                               const QString& customInstructions) {
-    return saveTemplateAsync(
-        ScrapeTemplate(name, record_values::schemaFromPairs(fields), customInstructions));
+                                               const QString& customInstructions, bool listMode) {
+    return saveTemplateAsync(ScrapeTemplate(name, record_values::schemaFromPairs(fields),
+                                            customInstructions, std::nullopt, std::nullopt, false,
+                                            listMode));
 }
 
 QCoro::QmlTask TemplatesNotifier::updateTemplate(const QString& id, const QString& name,

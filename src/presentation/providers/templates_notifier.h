@@ -23,7 +23,8 @@ public:
 
     // fields: the ordered pairs [[name, type], ...].
     Q_INVOKABLE QCoro::QmlTask saveTemplate(const QString& name, const QVariantList& fields,
-                                            const QString& customInstructions);
+                                            const QString& customInstructions,
+                                            bool listMode = false);
     // Keeps the template's id, creation time and predefined mark.
     Q_INVOKABLE QCoro::QmlTask updateTemplate(const QString& id, const QString& name,
                                               const QVariantList& fields,

@@ -3,13 +3,14 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// A faintly bordered box: "JavaScript Rendering" and "Lean Page Text" switches, divider,
-// "Concurrency" 1 to 10.
+// A faintly bordered box: "JavaScript Rendering", "Lean Page Text" and "List of Items"
+// switches, divider, "Concurrency" 1 to 10.
 Rectangle {
     id: card
 
     property bool useJavaScript: false
     property bool leanPageText: false
+    property bool listMode: false
     property int concurrency: 2
 
     implicitHeight: column.implicitHeight + 24
@@ -81,6 +82,40 @@ Rectangle {
                 checked: card.leanPageText
                 Accessible.name: "Lean Page Text"
                 onToggled: card.leanPageText = checked
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Text {
+                    text: "List of Items"
+                    color: "white"
+                    font.family: Theme.fontFamily
+                    font.pixelSize: Theme.fontSizeBody
+                    font.weight: Font.Medium
+                    Layout.fillWidth: true
+                }
+                Text {
+                    text: "Each page holds many records: extract them all"
+                    color: Theme.muted
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 12
+                    Layout.fillWidth: true
+                }
+            }
+            Switch {
+                checked: card.listMode
+                Accessible.name: "List of Items"
+                // Loading a saved schema or template sets the mode too: a toggle must not
+                // cut the switch loose from it.
+                onToggled: {
+                    card.listMode = checked
+                    checked = Qt.binding(() => card.listMode)
+                }
             }
         }
 

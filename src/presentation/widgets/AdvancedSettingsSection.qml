@@ -2,13 +2,15 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane
 
-// "Advanced Settings": the JavaScript and lean page text switches and the concurrency slider.
+// "Advanced Settings": the JavaScript, lean page text and list switches and the concurrency
+// slider.
 SectionCard {
     id: section
 
     property alias useJavaScript: card.useJavaScript
     property alias concurrency: card.concurrency
     property alias leanPageText: card.leanPageText
+    property alias listMode: card.listMode
 
     title: "Advanced Settings"
 

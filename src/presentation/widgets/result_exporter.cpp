@@ -21,16 +21,26 @@ QList<Json> dataPerUrl(const Json& result, qsizetype urlCount) {
     return {result.begin(), result.end()};
 }
 
-// The CSV columns: every key of the URLs' objects, in the order they first appear.
+void addColumnsOf(const Json& object, tessivo::FieldSchema& schema) {
+    for (const auto& [key, value] : object.items()) {
+        const QString name = tessivo::fromUtf8(key);
+        if (!schema.names().contains(name))
+            schema.set(name, QStringLiteral("string"));
+    }
+}
+
+// The CSV columns: every key of the URLs' objects (or of the records in a URL's list), in
+// the order they first appear.
 tessivo::FieldSchema columnsOf(const QList<Json>& data) {
     tessivo::FieldSchema schema;
     for (const Json& item : data) {
-        if (!item.is_object())
+        if (item.is_object())
+            addColumnsOf(item, schema);
+        if (!item.is_array())
             continue;
-        for (const auto& [key, value] : item.items()) {
-            const QString name = tessivo::fromUtf8(key);
-            if (!schema.names().contains(name))
-                schema.set(name, QStringLiteral("string"));
+        for (const Json& record : item) {
+            if (record.is_object())
+                addColumnsOf(record, schema);
         }
     }
     return schema;

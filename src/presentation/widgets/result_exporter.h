@@ -7,7 +7,8 @@
 namespace veltrane {
 
 // Writes a shown result to a file the user chose: .json pretty-printed in the result's key
-// order, .csv one row per URL as `veltrane extract --format csv` writes it. The file is
+// order, .csv one row per URL (per record for a list of records) as `veltrane extract
+// --format csv` writes it. The file is
 // written beside its place and renamed over it, so a failed write leaves no half a file.
 class ResultExporter : public QObject {
     Q_OBJECT

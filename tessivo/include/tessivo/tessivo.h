@@ -25,6 +25,9 @@ using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)
 struct TessivoOptions {
     // Always reduce a fetched page to its content before prompting: fewer tokens.
     bool leanPageText = false;
+    // The page holds many records: the schema describes one, and each page's result is the
+    // JSON array of them in the page's order.
+    bool listMode = false;
     // Stopping it ends the run: no URL starts, the requests and tabs in flight are aborted,
     // and only the URLs that had finished are results.
     StopToken stop;

@@ -192,7 +192,10 @@ gemini::Schema GeminiClient::_schemaFromType(const QString& typeName) {
     return Schema::string(); // "string" and "text"
 }
 
-gemini::GenerationConfig GeminiClient::generationConfig(const FieldSchema& schema) {
+gemini::GenerationConfig GeminiClient::generationConfig(const FieldSchema& schema, bool listMode) {
+    if (listMode)
+        return {listMaxOutputTokens, 0.1, QStringLiteral("application/json"),
+                _buildListSchema(schema)};
     return {1000, 0.1, QStringLiteral("application/json"), _buildGeminiSchema(schema)};
 }
 
@@ -257,7 +260,9 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
     logger().info(QStringLiteral("Prompt length: %1").arg(prompt.size()));
     logPreview(content);
 
-    const gemini::GenerateContentResponse reply = co_await _generateContent(prompt, schema);
+    const bool listMode = isListMode(options);
+    const gemini::GenerateContentResponse reply =
+        co_await _generateContent(prompt, schema, listMode);
 
     const QString rawResponse = reply.text().value_or(QString());
     logger().info(QStringLiteral("Received response from Gemini API"));
@@ -265,17 +270,21 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
     logger().info(rawResponse);
     logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
 
-    Json result = _normalizeParsedData(_parseResponse(reply), schema);
+    Json result = listMode ? _normalizeListItems(_parseListResponse(reply, schema), schema)
+                           : _normalizeParsedData(_parseResponse(reply), schema);
     logger().info(QStringLiteral("Parsed & normalized Gemini response"));
-    logger().debug([&] { return QStringLiteral("Final keys: ") + bracketList(keysOf(result)); });
+    logger().debug([&] {
+        return listMode ? QStringLiteral("Items: %1").arg(result.size())
+                        : QStringLiteral("Final keys: ") + bracketList(keysOf(result));
+    });
 
     co_await _cache.store(content, options, result, providerName(), rawResponse, schema);
     co_return Extraction{std::move(result), tokenUsageOf(reply)};
 }
 
-QCoro::Task<gemini::GenerateContentResponse> GeminiClient::_generateContent(QString prompt,
-                                                                            FieldSchema schema) {
-    const gemini::GenerationConfig config = generationConfig(schema);
+QCoro::Task<gemini::GenerateContentResponse>
+GeminiClient::_generateContent(QString prompt, FieldSchema schema, bool listMode) {
+    const gemini::GenerationConfig config = generationConfig(schema, listMode);
     logger().info(QStringLiteral("Schema fields: ") + bracketList(schema.names()));
     logger().debug([&] {
         return QStringLiteral("Using response schema: ") +

@@ -25,6 +25,10 @@ public:
     static constexpr qsizetype maxContentLength = 100000;
     static constexpr qsizetype minTruncatedLength = 80000;
     static constexpr qsizetype previewLength = 1000;
+    // The option that asks for every record of a page instead of one: {"listMode": true}.
+    static constexpr const char* listModeOption = "listMode";
+    // A list of records needs far more room than one record does.
+    static constexpr int listMaxOutputTokens = 8192;
 
     // Use AIClientFactory::create, which also opens the model handle.
     GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {},
@@ -44,15 +48,28 @@ public:
     static QList<gemini::SafetySetting> safetySettings();
     static gemini::Schema _buildGeminiSchema(const FieldSchema& schema);
     static gemini::Schema _schemaFromType(const QString& typeName);
-    static gemini::GenerationConfig generationConfig(const FieldSchema& schema);
+    static gemini::GenerationConfig generationConfig(const FieldSchema& schema,
+                                                     bool listMode = false);
 
     static QString _buildPromptForResponseSchema(const QString& content,
                                                  const std::optional<QString>& instructions);
     static QString _truncateContent(const QString& content);
-    QCoro::Task<gemini::GenerateContentResponse> _generateContent(QString prompt,
-                                                                  FieldSchema schema);
+    QCoro::Task<gemini::GenerateContentResponse>
+    _generateContent(QString prompt, FieldSchema schema, bool listMode = false);
     static Json _parseResponse(const gemini::GenerateContentResponse& reply);
     static Json _normalizeParsedData(const Json& parsed, const FieldSchema& schema);
+
+    // List mode (gemini_list_response.cpp).
+    static bool isListMode(const Json& options);
+    // OBJECT {items: ARRAY of the item node}, "items" required.
+    static gemini::Schema _buildListSchema(const FieldSchema& schema);
+    // The reply's items: {"items": [...]} gives its list, a bare object a list of one (also
+    // when the schema has an "items" field and the object holds more), a bare JSON array
+    // itself. Fails as _parseResponse does.
+    static Json _parseListResponse(const gemini::GenerateContentResponse& reply,
+                                   const FieldSchema& schema);
+    // Each object item normalised as one record is; anything else in the list is dropped.
+    static Json _normalizeListItems(const Json& items, const FieldSchema& schema);
     static AIClientException _handleGeminiException(const gemini::GeminiException& error);
 
 private:

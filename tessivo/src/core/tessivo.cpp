@@ -178,6 +178,9 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
         Json options = Json::object();
         options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
+        // Only when on, so that a one-record request keeps its options and cache key.
+        if (_options.listMode)
+            options[GeminiClient::listModeOption] = true;
         auto extraction =
             co_await _components->_aiClient->extract(text, std::move(options), schema);
 

@@ -1,0 +1,84 @@
+// List mode: the field schema describes one record, the page holds many. The model is asked
+// for {"items": [record, ...]} and the result is the array of normalised records.
+#include "ai/gemini_client.h"
+
+namespace tessivo {
+
+namespace {
+
+const ScopedLogger& logger() {
+    static const ScopedLogger instance(QStringLiteral("GeminiClient"));
+    return instance;
+}
+
+constexpr const char* itemsKey = "items";
+
+bool schemaNames(const FieldSchema& schema, const QString& name) {
+    for (const auto& [field, type] : schema) {
+        if (field.trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+// Whether a decoded object is the {"items": [...]} wrapper rather than one record. A record
+// whose own field is called "items" is the wrapper only when nothing else is in it.
+bool isWrapper(const Json& object, const FieldSchema& schema) {
+    if (!object.contains(itemsKey))
+        return false;
+    const Json& items = object[itemsKey];
+    if (object.size() == 1)
+        return items.is_array() || items.is_null();
+    return items.is_array() && !schemaNames(schema, QString::fromLatin1(itemsKey));
+}
+
+} // namespace
+
+bool GeminiClient::isListMode(const Json& options) {
+    return options.is_object() && options.contains(listModeOption) &&
+           options[listModeOption].is_boolean() && options[listModeOption].get<bool>();
+}
+
+gemini::Schema GeminiClient::_buildListSchema(const FieldSchema& schema) {
+    using gemini::Schema;
+    return Schema::object(
+        {{QString::fromLatin1(itemsKey), Schema::array(_buildGeminiSchema(schema))}},
+        {QString::fromLatin1(itemsKey)});
+}
+
+Json GeminiClient::_parseListResponse(const gemini::GenerateContentResponse& reply,
+                                      const FieldSchema& schema) {
+    // A bare array of records is an answer too, though the schema asks for the wrapper.
+    if (const auto text = reply.text()) {
+        try {
+            Json value = parseJson(toUtf8(text->trimmed()));
+            if (value.is_array())
+                return value;
+        } catch (const Json::exception&) {
+            // Not JSON as it stands: the object search below has its say.
+        }
+    }
+    Json parsed = _parseResponse(reply);
+    if (isWrapper(parsed, schema)) {
+        Json items = std::move(parsed[itemsKey]);
+        return items.is_array() ? items : Json::array();
+    }
+    logger().warning(QStringLiteral("Reply is one record, not a list: read as a list of one"));
+    return Json::array({std::move(parsed)});
+}
+
+Json GeminiClient::_normalizeListItems(const Json& items, const FieldSchema& schema) {
+    Json result = Json::array();
+    int dropped = 0;
+    for (const Json& item : items) {
+        if (item.is_object())
+            result.push_back(_normalizeParsedData(item, schema));
+        else if (!item.is_null())
+            ++dropped;
+    }
+    if (dropped > 0)
+        logger().warning(QStringLiteral("Dropped %1 list items that are not records").arg(dropped));
+    return result;
+}
+
+} // namespace tessivo
