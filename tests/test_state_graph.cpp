@@ -139,12 +139,12 @@ private slots:
         QCOMPARE(notifier.status(), Status::Error);
     }
 
-    // The real store: an unreadable preferences file fails every load; it heals before the
+    // The real store: a database that cannot be opened fails every load; it heals before the
     // first retry here.
     void historyLoadRetriesTheStore() {
-        QVERIFY(QDir().mkpath(_home.iniPath()));
+        QVERIFY(QDir().mkpath(_home.databasePath()));
         RecordedWaits recorded;
-        recorded.beforeRetry = [&] { QDir(_home.iniPath()).removeRecursively(); };
+        recorded.beforeRetry = [&] { QDir(_home.databasePath()).removeRecursively(); };
         AppState state(recorded.delay());
 
         awaitTask(state.history()->settled());
@@ -220,7 +220,8 @@ private slots:
         awaitTask(history->loadMoreAsync());
         QCOMPARE(history->count(), 120);
         QVERIFY(!model->canFetchMore({}));
-        QCOMPARE(history->get(119).value(QStringLiteral("url")), QVariant("https://119.test/"));
+        // Made one after the other, the last made is the newest.
+        QCOMPARE(history->get(119).value(QStringLiteral("url")), QVariant("https://0.test/"));
 
         awaitTask(state.scraperRepository()->saveHistory(
             ScrapeHistory(QStringLiteral("https://new.test/"), schema, std::nullopt, "null")));
