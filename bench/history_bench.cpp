@@ -81,9 +81,9 @@ void measure(int entries, int rounds) {
         deeper.after = page.next;
         awaitNow(store.listHistoryPage(deeper));
     });
-    // One entry matches ("products/4321" in its URL), or none: the whole history is scanned.
+    // A few entries match ("products/4321" in their URLs), or none: the whole history is scanned.
     const Figures searchOne = timed(rounds, [&](int) {
-        if (awaitNow(store.listHistoryPage(query(QStringLiteral("PRODUCTS/4321/"))))
+        if (awaitNow(store.listHistoryPage(query(QStringLiteral("PRODUCTS/4321"))))
                 .records.isEmpty())
             qFatal("the search found nothing");
     });
@@ -104,7 +104,7 @@ void measure(int entries, int rounds) {
                 "    save              %8.2f ms (worst %8.2f)\n"
                 "    first page (50)   %8.2f ms (worst %8.2f)\n"
                 "    second page       %8.2f ms (worst %8.2f, both pages)\n"
-                "    search, 1 match   %8.2f ms (worst %8.2f)\n"
+                "    search, few match %8.2f ms (worst %8.2f)\n"
                 "    search, no match  %8.2f ms (worst %8.2f)\n"
                 "    whole listing     %8.2f ms\n",
                 entries, fileMb, fillSeconds, save.median, save.worst, firstPage.median,
