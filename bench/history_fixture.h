@@ -1,9 +1,13 @@
 #pragma once
 
-// The history benchmarks' stored history: entries of realistic size written to the real
-// preferences file, shared by the store and the window benchmarks.
+// The history benchmarks' stored history: entries of realistic size written through the real
+// store (or, to time taking it over, to the preferences file of earlier versions), shared by
+// the store and the window benchmarks.
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/preferences_store.h"
+#include "data/repositories/scraper_repository_impl.h"
+
+#include <QCoro/QCoroTask>
 
 #include <tessivo/json_text.h>
 
@@ -38,9 +42,23 @@ inline veltrane::ScrapeHistory historyEntry(int index, tessivo::Timestamp timest
                                    resultText(index), std::nullopt, timestamp);
 }
 
-// Writes a history of the given length in one go, newest first, as the store would, into the
-// preferences file of the current XDG_CONFIG_HOME.
+// Saves a history of the given length, a second between entries, into the database of the
+// current XDG_DATA_HOME, a thousand entries per transaction.
 inline void fill(int entries) {
+    const auto now = tessivo::currentTime();
+    veltrane::ScraperRepositoryImpl store;
+    constexpr int chunk = 1000;
+    for (int first = entries - 1; first >= 0; first -= chunk) {
+        QList<veltrane::ScrapeHistory> batch;
+        for (int i = first; i > first - chunk && i >= 0; --i)
+            batch << historyEntry(i, now - std::chrono::seconds(i));
+        QCoro::waitFor(store.saveHistoryEntries(std::move(batch)));
+    }
+}
+
+// Writes a history of the given length in one go, newest first, as earlier versions did, into
+// the preferences file of the current XDG_CONFIG_HOME.
+inline void fillPreferences(int entries) {
     const auto now = tessivo::currentTime();
     QStringList texts;
     texts.reserve(entries);

@@ -1,8 +1,9 @@
 // The window offscreen: time from process start to its first frame, peak memory once idle,
 // and the time to show a result of 1,000 items; then the same start straight onto a history
-// page of 10,000 entries. Each run is a fresh child process over a throw-away home; the parent
+// page of 100,000 entries. Each run is a fresh child process over a throw-away home; the parent
 // prints the figures of every run.
 #include "app/main_app.h"
+#include "data/repositories/list_database.h"
 #include "history_fixture.h"
 #include "presentation/providers/app_state.h"
 
@@ -29,7 +30,7 @@ namespace {
 constexpr int windowRuns = 5;
 constexpr int historyRuns = 3;
 constexpr int resultItems = 1000;
-constexpr int historyEntries = 10000;
+constexpr int historyEntries = 100000;
 
 qint64 nowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -111,12 +112,12 @@ int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     return QGuiApplication::exec();
 }
 
-// Calls done with the time from startedAt to the first frame drawn once the history holds
-// all its entries. The list is read on a worker thread while the page shows its spinner.
+// Calls done with the time from startedAt to the first frame drawn once the history holds its
+// first page. The page is read on a worker thread while the page shows its spinner.
 void afterEntriesShown(QQuickWindow* window, const veltrane::HistoryNotifier* history,
                        qint64 startedAt, std::function<void(double)> done) {
     auto whenDrawn = [=] {
-        if (history->count() != historyEntries) {
+        if (history->count() != veltrane::HistoryNotifier::pageSize) {
             std::fprintf(stderr, "the history holds %d entries\n", history->count());
             QCoreApplication::exit(1);
             return;
@@ -174,28 +175,29 @@ int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
     return mode == "history" ? historyChild(state, main, startedAt) : windowChild(main, startedAt);
 }
 
-// The preferences file of the from config folder, at the same place in the to one.
-void copyPreferences(const QString& from, const QString& to) {
-    const QString file = veltrane::PreferencesStore().filePath();
+// The database of the from data folder, at the same place in the to one.
+void copyDatabase(const QString& from, const QString& to) {
+    const QString file = veltrane::ListDatabase::filePath();
     const QString copy = QDir(to).filePath(QDir(from).relativeFilePath(file));
     QDir().mkpath(QFileInfo(copy).path());
     if (!QFile::copy(file, copy))
-        qFatal("could not copy the history file");
+        qFatal("could not copy the history database");
 }
 
-// Runs the child in the given mode over fresh homes, each a copy of the given config folder (if
-// any), and prints the three figures of every run under the headings.
+// Runs the child in the given mode over fresh homes, each with a copy of the given data folder
+// (if any), and prints the three figures of every run under the headings.
 bool runChildren(const QString& program, const QString& mode, int runs, const QStringList& headings,
-                 const QString& configFolder = {}) {
+                 const QString& dataFolder = {}) {
     std::printf("%-5s %20s %20s %22s\n", "run", qPrintable(headings[0]), qPrintable(headings[1]),
                 qPrintable(headings[2]));
     for (int run = 1; run <= runs; ++run) {
         QTemporaryDir home;
-        if (!configFolder.isEmpty())
-            copyPreferences(configFolder, home.path());
+        if (!dataFolder.isEmpty())
+            copyDatabase(dataFolder, home.path());
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
         if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
             environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         QProcess process;
@@ -223,10 +225,14 @@ int parent(int argc, char* argv[]) {
                      {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)"}))
         return 1;
 
-    // The history file is written once, in this process's own throw-away config folder.
+    // The history is written once, in this process's own throw-away data folder.
     QTemporaryDir fixture;
     qputenv("XDG_CONFIG_HOME", fixture.path().toUtf8());
+    qputenv("XDG_DATA_HOME", fixture.path().toUtf8());
     benchhistory::fill(historyEntries);
+    // Everything into the file itself, which is all that the runs copy.
+    veltrane::sql::run(veltrane::ListDatabase().connection(),
+                       QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     std::printf("\nHistory page, %d entries:\n", historyEntries);
     return runChildren(program, QStringLiteral("history"), historyRuns,
                        {"first frame (ms)", "entries shown (ms)", "peak RSS (MB)"}, fixture.path())

@@ -552,6 +552,8 @@ private slots:
         QTest::newRow("key as argument")
             << QStringList{"key", "set", "sk-on-the-command-line"} << "standard input";
         QTest::newRow("show without id") << QStringList{"history", "show"} << "one ID";
+        QTest::newRow("limit below one")
+            << QStringList{"history", "list", "--limit", "0"} << "--limit takes a whole number";
         QTest::newRow("unknown history entry")
             << QStringList{"history", "delete", "no-such-id"} << "no-such-id";
     }
@@ -673,8 +675,10 @@ private slots:
     }
 
     void resultsArePrintedWhenTheHistoryCannotBeWritten() {
-        // A file where the config folder should be: nothing can be written there.
-        QFile blocker(QFileInfo(_config.iniPath()).path());
+        // A file where the database's folder should be: nothing can be written there.
+        const QString folder = QFileInfo(_config.databasePath()).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
 
         const CliRun result = run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
@@ -684,10 +688,9 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral("1 page, 1 with data, 100 prompt tokens")),
                  qPrintable(result.err));
         QVERIFY2(result.err.endsWith(QStringLiteral("Error: Exception: The result could not be "
-                                                    "recorded in the history: Could not write the "
-                                                    "preferences file %1: the file cannot be "
-                                                    "accessed\n")
-                                         .arg(_config.iniPath())),
+                                                    "recorded in the history: Could not open the "
+                                                    "database %1: the folder %2 cannot be made\n")
+                                         .arg(_config.databasePath(), folder)),
                  qPrintable(result.err));
     }
 
@@ -714,9 +717,14 @@ private slots:
 
         runs << run({QStringLiteral("key"), QStringLiteral("status")});
         runs << run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
-        QFile preferences(_config.iniPath());
-        QVERIFY(preferences.open(QIODevice::ReadOnly));
-        const QString stored = QString::fromUtf8(preferences.readAll());
+        QString stored;
+        for (const QString& path : {_config.iniPath(), _config.databasePath(),
+                                    _config.databasePath() + QStringLiteral("-wal")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                stored += QString::fromUtf8(file.readAll());
+        }
+        QVERIFY(stored.contains(pageA()));
         for (const QString& key : {storedKey, envKey}) {
             QVERIFY(!stored.contains(key));
             for (const CliRun& each : runs)
@@ -730,8 +738,8 @@ private slots:
         QCOMPARE(extraction.status, 0);
         QVERIFY(parsed(extraction.out).is_object()); // one URL: its object, not an array
         // An entry that cannot be read is reported and passed over.
-        veltrane::PreferencesStore preferences;
-        preferences.writeList(historyKey, *preferences.readList(historyKey) << QStringLiteral("{"));
+        // Left in the preferences file, it is taken over as it is by the next run.
+        veltrane::PreferencesStore().writeList(historyKey, {QStringLiteral("{")});
 
         const CliRun list = run({QStringLiteral("history"), QStringLiteral("list")});
         QCOMPARE(list.status, 0);
@@ -742,6 +750,28 @@ private slots:
         QCOMPARE(columns[2], QStringLiteral("ok"));
         QCOMPARE(columns[3], pageA());
         const QString id = columns[0];
+
+        // --search matches the URL whatever the case; --limit keeps the newest.
+        QCOMPARE(run({QStringLiteral("extract"), pageA() + QStringLiteral("?again"),
+                      QStringLiteral("--field"), QStringLiteral("title:string")})
+                     .status,
+                 0);
+        const CliRun limited = run({QStringLiteral("history"), QStringLiteral("list"),
+                                    QStringLiteral("--limit"), QStringLiteral("1")});
+        QCOMPARE(limited.out.count(u'\n'), 1);
+        QVERIFY2(limited.out.contains(QStringLiteral("?again")), qPrintable(limited.out));
+        const CliRun searched =
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
+                 QStringLiteral("AGAIN"), QStringLiteral("--json")});
+        QVERIFY2(parsed(searched.out).size() == 1, qPrintable(searched.out));
+        QCOMPARE(run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
+                      QStringLiteral("nothing-like-it")})
+                     .out,
+                 QString());
+        QCOMPARE(run({QStringLiteral("history"), QStringLiteral("delete"),
+                      parsed(searched.out)[0]["id"].get<std::string>().c_str()})
+                     .status,
+                 0);
 
         const CliRun shown =
             run({QStringLiteral("history"), QStringLiteral("show"), id, QStringLiteral("--json")});

@@ -9,6 +9,7 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -186,8 +187,10 @@ private slots:
     }
 
     void resultIsShownWhenTheHistoryCannotBeWritten() {
-        // A file where the config folder should be: nothing can be written there.
-        QFile blocker(QFileInfo(_home.iniPath()).path());
+        // A file where the database's folder should be: nothing can be written there.
+        const QString folder = QFileInfo(_home.databasePath()).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         run({page("alpha"), page("beta")});
 
@@ -198,7 +201,7 @@ private slots:
         QVERIFY2(messages().first().startsWith(QStringLiteral(
                      "Error: Exception: The results could not be recorded in the history: ")),
                  qPrintable(messages().first()));
-        QVERIFY2(messages().first().contains(_home.iniPath()), qPrintable(messages().first()));
+        QVERIFY2(messages().first().contains(_home.databasePath()), qPrintable(messages().first()));
         // The calls were made and paid for, so their usage is still reported.
         QVERIFY2(_controller->usageText().startsWith(
                      QStringLiteral("2 pages, 2 with data, 200 prompt tokens")),

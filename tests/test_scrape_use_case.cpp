@@ -1,6 +1,6 @@
 #include "await_task.h"
 #include "data/models/scrape_history_model.h"
-#include "data/repositories/preferences_store.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
 #include "domain/usecases/history_not_recorded_exception.h"
@@ -12,6 +12,7 @@
 #include <tessivo/exceptions.h>
 
 #include <QCoro/QCoroSignal>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -35,7 +36,7 @@ QStringList urlsOf(const QList<ScrapeHistory>& records) {
 QStringList storedUrls() {
     QStringList urls;
     for (const QString& text :
-         PreferencesStore().readList(QStringLiteral("scrape_history")).value_or(QStringList{}))
+         ListDatabase().readTexts(QStringLiteral("scrape_history")).value_or(QStringList{}))
         urls << ScrapeHistoryModel::fromJson(tessivo::Json::parse(text.toStdString())).url();
     return urls;
 }
@@ -177,8 +178,10 @@ private slots:
         QStringList urls;
         for (const QString& name : pages)
             urls << page(name.toLatin1().constData());
-        // A file where the config folder should be: nothing can be written there.
-        QFile blocker(QFileInfo(_home.iniPath()).path());
+        // A file where the database's folder should be: nothing can be written there.
+        const QString folder = QFileInfo(_home.databasePath()).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
 
         try {
@@ -190,7 +193,7 @@ private slots:
                      QStringLiteral(R"({"title":"ALPHA","price":null})"));
             QVERIFY2(error.message().startsWith(message + error.cause()),
                      qPrintable(error.message()));
-            QVERIFY2(error.cause().contains(_home.iniPath()), qPrintable(error.cause()));
+            QVERIFY2(error.cause().contains(_home.databasePath()), qPrintable(error.cause()));
             QVERIFY(!error.cause().startsWith(QStringLiteral("Exception")));
         }
     }

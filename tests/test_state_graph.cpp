@@ -1,6 +1,7 @@
 // The state graph over the real stores in a throw-away home: lazily made providers, the
 // notifiers' states and model updates, and the retry of a failed first load.
 #include "await_task.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/preferences_store.h"
 #include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
@@ -138,12 +139,12 @@ private slots:
         QCOMPARE(notifier.status(), Status::Error);
     }
 
-    // The real store: an unreadable preferences file fails every load; it heals before the
+    // The real store: a database that cannot be opened fails every load; it heals before the
     // first retry here.
     void historyLoadRetriesTheStore() {
-        QVERIFY(QDir().mkpath(_home.iniPath()));
+        QVERIFY(QDir().mkpath(_home.databasePath()));
         RecordedWaits recorded;
-        recorded.beforeRetry = [&] { QDir(_home.iniPath()).removeRecursively(); };
+        recorded.beforeRetry = [&] { QDir(_home.databasePath()).removeRecursively(); };
         AppState state(recorded.delay());
 
         awaitTask(state.history()->settled());
@@ -193,6 +194,68 @@ private slots:
         QCOMPARE(history->count(), 0);
         QCOMPARE(reset.size(), 0);
         QVERIFY(awaitTask(state.getHistoryUseCase().call()).isEmpty());
+    }
+
+    // The window holds a page of the history and reads the next as a view reaches the end; a
+    // refresh keeps what was scrolled through.
+    void historyComesAPageAtATime() {
+        AppState seed;
+        QList<ScrapeHistory> entries;
+        for (int i = 0; i < 120; ++i)
+            entries << ScrapeHistory(QStringLiteral("https://%1.test/").arg(i), schema,
+                                     std::nullopt, "null");
+        awaitTask(seed.scraperRepository()->saveHistoryEntries(entries));
+
+        AppState state;
+        HistoryNotifier* history = state.history();
+        awaitTask(history->settled());
+        QCOMPARE(history->count(), HistoryNotifier::pageSize);
+        QAbstractItemModel* model = history->model();
+        QVERIFY(model->canFetchMore({}));
+        QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+        model->fetchMore({});
+        QVERIFY(!model->canFetchMore({})); // one page in flight at a time
+        QTRY_COMPARE(history->count(), 100);
+        QCOMPARE(inserted.size(), 1);
+        awaitTask(history->loadMoreAsync());
+        QCOMPARE(history->count(), 120);
+        QVERIFY(!model->canFetchMore({}));
+        // Made one after the other, the last made is the newest.
+        QCOMPARE(history->get(119).value(QStringLiteral("url")), QVariant("https://0.test/"));
+
+        awaitTask(state.scraperRepository()->saveHistory(
+            ScrapeHistory(QStringLiteral("https://new.test/"), schema, std::nullopt, "null")));
+        awaitTask(history->refreshAsync());
+        QCOMPARE(history->count(), 120);
+        QCOMPARE(history->get(0).value(QStringLiteral("url")), QVariant("https://new.test/"));
+        QVERIFY(model->canFetchMore({}));
+    }
+
+    void historySearchNarrowsTheListWithoutLoading() {
+        AppState seed;
+        QList<ScrapeHistory> entries;
+        for (int i = 0; i < 80; ++i)
+            entries << ScrapeHistory(
+                QStringLiteral("https://%1.test/").arg(i % 2 ? "odd" : "even"), schema,
+                i == 7 ? std::optional(QStringLiteral("Seventh")) : std::nullopt, "null");
+        awaitTask(seed.scraperRepository()->saveHistoryEntries(entries));
+
+        AppState state;
+        HistoryNotifier* history = state.history();
+        awaitTask(history->settled());
+        const auto seen = watch(history);
+        history->setSearchText(QStringLiteral("ODD"));
+        awaitTask(history->searched());
+        QCOMPARE(history->count(), 40);
+        history->setSearchText(QStringLiteral("sev"));
+        history->setSearchText(QStringLiteral("seventh"));
+        awaitTask(history->searched());
+        QCOMPARE(history->count(), 1);
+        QCOMPARE(history->get(0).value(QStringLiteral("customInstructions")), QVariant("Seventh"));
+        history->setSearchText(QString());
+        awaitTask(history->searched());
+        QCOMPARE(history->count(), HistoryNotifier::pageSize);
+        QVERIFY(seen->isEmpty()); // no spinner while the user types
     }
 
     void savedSchemasArePatchedAfterTheStoreCall() {
@@ -280,10 +343,7 @@ private slots:
             awaitTask(seed.manageTemplatesUseCase().saveTemplate(
                 ScrapeTemplate(QStringLiteral("Mine"), schema, QString())));
         }
-        PreferencesStore preferences;
-        QStringList texts = preferences.readList(key).value_or(QStringList{});
-        texts.prepend(QStringLiteral(R"({"id":"broken"})"));
-        preferences.writeList(key, texts);
+        ListDatabase().prepend(key, {QStringLiteral(R"({"id":"broken"})")});
 
         AppState state;
         ListNotifier* notifier = notifierFor(state, key);

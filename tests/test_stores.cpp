@@ -1,6 +1,7 @@
 #include "await_task.h"
 #include "captured_log.h"
 #include "data/models/scrape_history_model.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "data/repositories/scraper_repository_impl.h"
@@ -14,7 +15,13 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 using namespace veltrane;
 using tessivo::FieldSchema;
@@ -46,8 +53,18 @@ QStringList ids(const auto& records) {
     return result;
 }
 
+QString textOf(const ScrapeHistory& record) {
+    return tessivo::compactJson(ScrapeHistoryModel::fromEntity(record).toJson());
+}
+
 QStringList storedTexts(const QString& key) {
-    return PreferencesStore().readList(key).value_or(QStringList{QStringLiteral("<absent>")});
+    return ListDatabase().readTexts(key).value_or(QStringList{QStringLiteral("<absent>")});
+}
+
+QString integrityCheck() {
+    QSqlQuery query =
+        sql::run(ListDatabase().connection(), QStringLiteral("PRAGMA integrity_check"));
+    return query.next() ? query.value(0).toString() : QString();
 }
 
 } // namespace
@@ -76,6 +93,19 @@ class TestStores : public QObject {
             QVERIFY(file.open(QIODevice::WriteOnly));
         } else {
             QVERIFY(QDir().mkpath(_home.iniPath()));
+        }
+    }
+
+    // The same for the database: a file where its folder should be, or a folder where the
+    // database should be. Neither can be opened, also by root.
+    void blockDatabase(const QString& blocker) {
+        const QString folder = QFileInfo(_home.databasePath()).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        if (blocker == u"file") {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(QDir().mkpath(_home.databasePath()));
         }
     }
 
@@ -115,6 +145,7 @@ private slots:
         QFETCH(QString, blocker);
         QFETCH(QString, failure);
         blockPreferencesFile(blocker);
+        blockDatabase(blocker);
         ScraperRepositoryImpl history;
         SchemaRepositoryImpl schemas;
         TemplateRepositoryImpl templates;
@@ -133,6 +164,14 @@ private slots:
             QVERIFY2(error.message().startsWith(failure), qPrintable(error.message()));
             QVERIFY2(error.message().contains(_home.iniPath()), qPrintable(error.message()));
         }
+        try {
+            awaitTask(history.getHistory());
+            QFAIL("the listing reported success");
+        } catch (const tessivo::PlainException& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("Could not open the database ")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(_home.databasePath()), qPrintable(error.message()));
+        }
 
         // Once the file can be written again, so can the stores.
         _home.reset();
@@ -149,8 +188,8 @@ private slots:
         for (const auto& record :
              {entry("old", "2024-01-01T00:00:00.000"), entry("new", "2025-01-01T00:00:00.000"),
               entry("mid", "2024-06-01T00:00:00.000001")})
-            texts << tessivo::compactJson(ScrapeHistoryModel::fromEntity(record).toJson());
-        _preferences.writeList(historyKey, texts);
+            texts << textOf(record);
+        ListDatabase().prepend(historyKey, texts);
         QCOMPARE(
             ids(awaitTask(history.getHistory())),
             (QStringList{QStringLiteral("new"), QStringLiteral("mid"), QStringLiteral("old")}));
@@ -185,21 +224,99 @@ private slots:
     void twoProcessesWritingKeepEveryEntry() {
         QStringList texts;
         for (int i = 0; i < 50; ++i)
-            texts << tessivo::compactJson(
-                ScrapeHistoryModel::fromEntity(entry("old", "2025-01-01T00:00:00")).toJson());
-        _preferences.writeList(historyKey, texts);
+            texts << textOf(entry("old", "2025-01-01T00:00:00"));
+        ListDatabase().prepend(historyKey, texts);
 
         QList<std::shared_ptr<QProcess>> writers;
         for (const char* prefix : {"first", "second"}) {
             writers << std::make_shared<QProcess>();
-            writers.last()->start(QStringLiteral(HISTORY_WRITER),
-                                  {QString::fromLatin1(prefix), QStringLiteral("40")});
+            writers.last()->start(
+                QStringLiteral(HISTORY_WRITER),
+                {QStringLiteral("save"), QString::fromLatin1(prefix), QStringLiteral("40")});
         }
         for (const auto& writer : writers) {
             QVERIFY(writer->waitForFinished(120000));
             QCOMPARE(writer->exitCode(), 0);
         }
         QCOMPARE(storedTexts(historyKey).size(), 130);
+        QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // A writer killed anywhere, inside a transaction or between two, leaves a sound database
+    // holding every entry whose save had returned.
+    void killedWriterLosesNothingCommitted() {
+        QSet<QString> committed;
+        for (int round = 0; round < 20; ++round) {
+            QProcess writer;
+            writer.start(QStringLiteral(HISTORY_WRITER),
+                         {QStringLiteral("save"), QStringLiteral("round%1").arg(round),
+                          QStringLiteral("100000")});
+            QVERIFY(writer.waitForStarted());
+            const int savesBeforeKill = int(QRandomGenerator::global()->bounded(1, 25));
+            int seen = 0;
+            while (seen < savesBeforeKill && writer.waitForReadyRead(10000)) {
+                while (writer.canReadLine()) {
+                    committed.insert(QString::fromUtf8(writer.readLine()).trimmed());
+                    ++seen;
+                }
+            }
+            QVERIFY(seen >= savesBeforeKill);
+            QThread::usleep(QRandomGenerator::global()->bounded(3000));
+            writer.kill();
+            QVERIFY(writer.waitForFinished(10000));
+            // What it reported before it died, until the pipe is drained.
+            for (const QByteArray& line : writer.readAllStandardOutput().split('\n')) {
+                if (!line.trimmed().isEmpty())
+                    committed.insert(QString::fromUtf8(line).trimmed());
+            }
+        }
+        QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+        const QStringList stored = ids(awaitTask(ScraperRepositoryImpl().getHistory()));
+        const QSet<QString> storedIds(stored.begin(), stored.end());
+        QCOMPARE(storedIds.size(), stored.size());
+        for (const QString& id : committed)
+            QVERIFY2(storedIds.contains(id), qPrintable(id));
+    }
+
+    void databaseIsTheUsersAlone() {
+        awaitTask(ScraperRepositoryImpl().saveHistory(entry("a", "2025-01-01T00:00:00")));
+        // Owner bits and the group's and others' bits, leaving out Qt's "current user" ones.
+        const auto modeOf = [](const QString& path) {
+            return int(QFileInfo(path).permissions() & 0x7077);
+        };
+        QCOMPARE(modeOf(_home.databasePath()),
+                 int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QCOMPARE(modeOf(QFileInfo(_home.databasePath()).path()),
+                 int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    void busyDatabaseFailsClearly() {
+        ScraperRepositoryImpl history(ListDatabase(50ms));
+        awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            other.setDatabaseName(_home.databasePath());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            try {
+                awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
+                QFAIL("the save did not wait for the other writer");
+            } catch (const tessivo::PlainException& error) {
+                QCOMPARE(error.message(),
+                         QStringLiteral("Timed out after 0.05 s waiting for another process to "
+                                        "finish changing the database ") +
+                             _home.databasePath());
+            }
+            // Readers go on meanwhile.
+            QCOMPARE(ids(awaitTask(history.getHistory())), QStringList{QStringLiteral("a")});
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
+        QCOMPARE(awaitTask(history.getHistory()).size(), 2);
     }
 
     void lockHeldTooLongFailsClearly() {
@@ -231,7 +348,7 @@ private slots:
         QCOMPARE(ids(awaitTask(history.getHistory())), QStringList{QStringLiteral("a")});
 
         awaitTask(history.clearHistory());
-        QCOMPARE(_preferences.readList(historyKey), std::nullopt);
+        QCOMPARE(ListDatabase().readTexts(historyKey), std::nullopt);
         QVERIFY(awaitTask(history.getHistory()).isEmpty());
 
         awaitTask(history.saveHistory(entry("c", "2020-01-01T00:00:00")));
@@ -250,11 +367,10 @@ private slots:
 
     void unreadableEntriesAreSkippedAndKept() {
         QFETCH(QString, bad);
+        // Taken over from the preferences file as stored, the bad entry included.
+        _preferences.writeList(historyKey, {textOf(entry("b", "2025-01-02T00:00:00")), bad,
+                                            textOf(entry("a", "2025-01-01T00:00:00"))});
         ScraperRepositoryImpl history;
-        awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
-        awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
-        _preferences.writeList(historyKey,
-                               {storedTexts(historyKey)[0], bad, storedTexts(historyKey)[1]});
 
         testsupport::CapturedLog log;
         const auto listed = awaitTask(history.listHistory());
@@ -269,6 +385,7 @@ private slots:
         // Saving and deleting go on around it, and leave it where it was.
         awaitTask(history.saveHistory(entry("c", "2025-01-03T00:00:00")));
         awaitTask(history.deleteHistoryItem(QStringLiteral("b")));
+        awaitTask(history.deleteHistoryItem(QStringLiteral("x"))); // the id of one bad row
         QCOMPARE(storedTexts(historyKey).size(), 3);
         QCOMPARE(storedTexts(historyKey)[1], bad);
         QCOMPARE(ids(awaitTask(history.getHistory())),
@@ -276,6 +393,141 @@ private slots:
 
         awaitTask(history.clearHistory());
         QVERIFY(awaitTask(history.getHistory()).isEmpty());
+    }
+
+    // The lists left in the preferences file move into the database at first use: in their
+    // order, as their stored texts, the unreadable one still reported; the other settings stay.
+    // Found again after the move (a crash before the keys went), they are not taken twice.
+    void preferencesListsAreTakenOverOnce() {
+        const QString bad = QStringLiteral("{\"id\":");
+        const QStringList history{textOf(entry("new", "2025-01-03T00:00:00")), bad,
+                                  textOf(entry("old", "2025-01-01T00:00:00"))};
+        const QStringList schemas{tessivo::compactJson(
+            SavedSchema(QStringLiteral("S"), {}, QStringLiteral("s1"), at("2025-01-01T00:00:00"))
+                .toJson())};
+        const QStringList templates{
+            tessivo::compactJson(ScrapeTemplate(QStringLiteral("T"), {}, QString(),
+                                                QStringLiteral("t1"), at("2025-01-01T00:00:00"))
+                                     .toJson())};
+        _preferences.writeList(historyKey, history);
+        _preferences.writeList(schemasKey, schemas);
+        _preferences.writeList(templatesKey, templates);
+        QSettings(_home.iniPath(), QSettings::IniFormat).setValue("other", "kept");
+
+        for (int start = 0; start < 2; ++start) {
+            ScraperRepositoryImpl store;
+            const auto listed = awaitTask(store.listHistory());
+            QCOMPARE(ids(listed.records),
+                     (QStringList{QStringLiteral("new"), QStringLiteral("old")}));
+            QCOMPARE(listed.skipped, 1);
+            QCOMPARE(storedTexts(historyKey), history);
+            QCOMPARE(storedTexts(schemasKey), schemas);
+            QCOMPARE(storedTexts(templatesKey), templates);
+            for (const QString& key : {historyKey, schemasKey, templatesKey})
+                QCOMPARE(_preferences.readList(key), std::nullopt);
+            QCOMPARE(_preferences.readText(QStringLiteral("other")), QStringLiteral("kept"));
+            // As a crash between the commit and the keys' removal leaves it.
+            _preferences.writeList(historyKey, history);
+            _preferences.writeList(schemasKey, schemas);
+        }
+        QCOMPARE(awaitTask(SchemaRepositoryImpl().getSchemas()).size(), 1);
+
+        // A list that turns up later goes behind what the database holds.
+        awaitTask(ScraperRepositoryImpl().saveHistory(entry("saved", "2020-01-01T00:00:00")));
+        _preferences.writeList(historyKey, {textOf(entry("late", "2019-01-01T00:00:00"))});
+        QCOMPARE(ids(awaitTask(ScraperRepositoryImpl().getHistory())),
+                 (QStringList{QStringLiteral("new"), QStringLiteral("old"), QStringLiteral("saved"),
+                              QStringLiteral("late")}));
+        QCOMPARE(storedTexts(historyKey).size(), 5);
+    }
+
+    // Killed anywhere in its transaction, the move starts over at the next start and ends with
+    // every entry once.
+    void interruptedTakeOverRestarts() {
+        QStringList history;
+        for (int i = 0; i < 3000; ++i)
+            history << textOf(ScrapeHistory(QStringLiteral("https://a.test/%1").arg(i), {},
+                                            QString(), QStringLiteral("null"),
+                                            QStringLiteral("id%1").arg(i)));
+        _preferences.writeList(historyKey, history);
+        for (int round = 0; round < 4; ++round) {
+            QProcess reader;
+            reader.start(QStringLiteral(HISTORY_WRITER), {QStringLiteral("list")});
+            QVERIFY(reader.waitForStarted());
+            QThread::msleep(QRandomGenerator::global()->bounded(20, 120));
+            reader.kill();
+            QVERIFY(reader.waitForFinished(10000));
+        }
+        QProcess reader;
+        reader.start(QStringLiteral(HISTORY_WRITER), {QStringLiteral("list")});
+        QVERIFY(reader.waitForFinished(60000));
+        QCOMPARE(reader.exitCode(), 0);
+        // The last line: the engine's log lines come before it.
+        QCOMPARE(reader.readAllStandardOutput().trimmed().split('\n').last(), QByteArray("3000"));
+        QCOMPARE(storedTexts(historyKey), history);
+        QCOMPARE(_preferences.readList(historyKey), std::nullopt);
+        QCOMPARE(integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // Pages follow one another without a gap or a repeat, also when entries are saved in
+    // between; the next page after the last is none.
+    void historyPagesCoverEveryEntryOnce() {
+        ScraperRepositoryImpl history;
+        QList<ScrapeHistory> entries;
+        for (int i = 0; i < 120; ++i)
+            entries.prepend(ScrapeHistory(QStringLiteral("https://a.test/%1").arg(i), {}, QString(),
+                                          QStringLiteral("null"), QStringLiteral("e%1").arg(i),
+                                          at("2025-01-01T00:00:00") + std::chrono::seconds(i / 2)));
+        awaitTask(history.saveHistoryEntries(entries));
+
+        QStringList seen;
+        ScraperRepository::HistoryQuery query;
+        query.limit = 50;
+        QList<qsizetype> sizes;
+        do {
+            const auto page = awaitTask(history.listHistoryPage(query));
+            sizes << page.records.size();
+            seen += ids(page.records);
+            query.after = page.next;
+            // Newer entries saved meanwhile go to the front, not into the pages still to come.
+            awaitTask(history.saveHistory(entry("x", "2026-01-01T00:00:00")));
+        } while (query.after);
+        QCOMPARE(sizes, (QList<qsizetype>{50, 50, 20}));
+        QCOMPARE(seen, ids(entries));
+    }
+
+    void historySearchMatchesUrlInstructionsAndFieldNames_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QStringList>("found");
+        QTest::newRow("URL, other case") << "SHOP.example" << QStringList{"shop"};
+        QTest::newRow("instructions, non-ASCII case") << "ÜBER" << QStringList{"notes"};
+        QTest::newRow("field name") << "price" << QStringList{"fields", "shop"};
+        QTest::newRow("wildcards are letters") << "50%_off" << QStringList{"notes"};
+        QTest::newRow("type names are not searched") << "number" << QStringList{};
+        QTest::newRow("results are not searched") << "secret" << QStringList{};
+        QTest::newRow("no match") << "nothing-like-it" << QStringList{};
+        QTest::newRow("empty matches all") << "" << QStringList{"fields", "notes", "shop"};
+    }
+
+    void historySearchMatchesUrlInstructionsAndFieldNames() {
+        QFETCH(QString, search);
+        QFETCH(QStringList, found);
+        ScraperRepositoryImpl history;
+        const FieldSchema price{{QStringLiteral("Price"), QStringLiteral("number")}};
+        awaitTask(history.saveHistoryEntries({
+            ScrapeHistory(QStringLiteral("https://fields.test/"), price, std::nullopt,
+                          QStringLiteral(R"({"a":"secret"})"), QStringLiteral("fields"),
+                          at("2025-01-03T00:00:00")),
+            ScrapeHistory(QStringLiteral("https://notes.test/"), {},
+                          QStringLiteral("Alles über 50%_off"), QStringLiteral("null"),
+                          QStringLiteral("notes"), at("2025-01-02T00:00:00")),
+            ScrapeHistory(QStringLiteral("https://Shop.Example/lamp"), price, QString(),
+                          QStringLiteral("null"), QStringLiteral("shop"),
+                          at("2025-01-01T00:00:00")),
+        }));
+        ScraperRepository::HistoryQuery query;
+        query.search = search;
+        QCOMPARE(ids(awaitTask(history.listHistoryPage(query)).records), found);
     }
 
     void unreadableSchemasAndTemplatesHideNothing() {

@@ -6,7 +6,7 @@ VELTRANE_BUILD=${VELTRANE_BUILD:-$VELTRANE_ROOT/build}
 # Everything the build, the app and the tests need, all from Debian 12.
 VELTRANE_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-httpserver-dev
+    qt6-base-dev qt6-httpserver-dev libqt6sql6-sqlite
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window

@@ -5,6 +5,8 @@
 #include "cli/usage_error.h"
 #include "data/models/scrape_history_model.h"
 
+#include <limits>
+
 namespace veltrane::cli {
 
 namespace {
@@ -23,6 +25,17 @@ QString details(const ScrapeHistory& entry) {
         .arg(entry.id(), entry.url(), tessivo::toIsoString(entry.timestamp()),
              listing::fieldsText(entry.schema()), entry.customInstructions().value_or(QString()),
              prettyResult(entry.resultData()));
+}
+
+std::optional<int> limitOf(const CommandParser& parser, const QCommandLineOption& option) {
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool whole = false;
+    const int limit = parser.value(option).toInt(&whole);
+    if (!whole || limit < 1)
+        throw UsageError(QStringLiteral("--limit takes a whole number of 1 or more, not '%1'")
+                             .arg(parser.value(option)));
+    return limit;
 }
 
 QString requireId(const QStringList& arguments, const QString& subcommand) {
@@ -47,12 +60,18 @@ QString HistoryCommand::help() const {
         "\n"
         "Options:\n"
         "  --json      print entries as JSON (list: an array; show: one object)\n"
+        "  --limit N   list: the N newest entries only\n"
+        "  --search TEXT\n"
+        "              list: only entries whose URL, instructions or a field name contain\n"
+        "              TEXT, whatever the letter case\n"
         "  --verbose   log the engine's progress to standard error\n"
         "  -h, --help  show this help\n");
 }
 
 void HistoryCommand::addOptions(CommandParser& parser) const {
     parser.addOption(_json);
+    parser.addOption(_limit);
+    parser.addOption(_search);
 }
 
 QCoro::Task<int> HistoryCommand::run(const CommandParser& parser) {
@@ -60,7 +79,9 @@ QCoro::Task<int> HistoryCommand::run(const CommandParser& parser) {
     const QString subcommand = arguments.value(0);
     const bool asJson = parser.isSet(_json);
     if (subcommand == u"list" && arguments.size() == 1)
-        co_return co_await list(asJson);
+        co_return co_await list(asJson, limitOf(parser, _limit), parser.value(_search));
+    if (parser.isSet(_limit) || parser.isSet(_search))
+        throw UsageError(QStringLiteral("--limit and --search go with history list"));
     if (subcommand == u"show")
         co_return co_await show(requireId(arguments, subcommand), asJson);
     if (subcommand == u"delete")
@@ -74,8 +95,21 @@ QCoro::Task<int> HistoryCommand::run(const CommandParser& parser) {
                                .arg(arguments.join(u' ')));
 }
 
-QCoro::Task<int> HistoryCommand::list(bool asJson) {
-    const auto [history, skipped] = co_await _services.getHistory.list();
+QCoro::Task<int> HistoryCommand::list(bool asJson, std::optional<int> limit, QString search) {
+    QList<ScrapeHistory> history;
+    int skipped = 0;
+    if (!limit && search.isEmpty()) {
+        auto listed = co_await _services.getHistory.list();
+        history = std::move(listed.records);
+        skipped = listed.skipped;
+    } else {
+        ScraperRepository::HistoryQuery query;
+        query.search = std::move(search);
+        query.limit = limit.value_or(std::numeric_limits<int>::max());
+        auto page = co_await _services.getHistory.page(std::move(query));
+        history = std::move(page.records);
+        skipped = page.skipped;
+    }
     listing::reportSkipped(skipped);
     if (asJson) {
         QList<ScrapeHistoryModel> models;
@@ -93,11 +127,8 @@ QCoro::Task<int> HistoryCommand::list(bool asJson) {
 }
 
 QCoro::Task<ScrapeHistory> HistoryCommand::find(const QString& id) {
-    const auto history = co_await _services.getHistory.call();
-    for (const auto& entry : history) {
-        if (entry.id() == id)
-            co_return entry;
-    }
+    if (auto entry = co_await _services.getHistory.find(id))
+        co_return std::move(*entry);
     throw UsageError(QStringLiteral("No history entry has the id '%1'").arg(id));
 }
 

@@ -3,6 +3,8 @@
 #include "cli/command.h"
 #include "cli/services.h"
 
+#include <optional>
+
 namespace veltrane::cli {
 
 // veltrane history list|show ID|delete ID|clear
@@ -16,7 +18,7 @@ public:
     QCoro::Task<int> run(const CommandParser& parser) override;
 
 private:
-    QCoro::Task<int> list(bool asJson);
+    QCoro::Task<int> list(bool asJson, std::optional<int> limit, QString search);
     QCoro::Task<int> show(const QString& id, bool asJson);
     QCoro::Task<int> remove(const QString& id);
     QCoro::Task<int> clear();
@@ -24,6 +26,8 @@ private:
 
     Services& _services;
     const QCommandLineOption _json{QStringLiteral("json")};
+    const QCommandLineOption _limit{QStringLiteral("limit"), {}, QStringLiteral("N")};
+    const QCommandLineOption _search{QStringLiteral("search"), {}, QStringLiteral("TEXT")};
 };
 
 } // namespace veltrane::cli

@@ -10,6 +10,7 @@
 #include "temporary_config_home.h"
 
 #include <QCoroQml>
+#include <QCoroTask>
 #include <QDir>
 #include <QEventLoop>
 #include <QQmlContext>
@@ -55,6 +56,20 @@ public:
     Q_INVOKABLE QString lastPrompt() const {
         const auto requests = _gemini.requests();
         return requests.isEmpty() ? QString() : requests.last().prompt();
+    }
+    // Saves count entries through the real history store, the last one newest: "https://
+    // seed.test/item-<n>" with the instructions "Seed <n>".
+    Q_INVOKABLE void seedHistory(int count) {
+        QList<veltrane::ScrapeHistory> entries;
+        const auto now = tessivo::currentTime();
+        for (int n = count; n >= 1; --n)
+            entries << veltrane::ScrapeHistory(
+                QStringLiteral("https://seed.test/item-%1").arg(n),
+                {{QStringLiteral("title"), QStringLiteral("string")}},
+                QStringLiteral("Seed %1").arg(n), QStringLiteral("null"), std::nullopt,
+                now - std::chrono::seconds(count - n));
+        QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
+            std::move(entries)));
     }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));

@@ -94,4 +94,26 @@ TestCase {
         awaited(AppState.history.refresh())
         compare(AppState.history.count, before - 1)
     }
+
+    function test_3_pages_and_search() {
+        testServers.seedHistory(120)
+        awaited(AppState.history.refresh())
+        const total = AppState.history.count
+        verify(total < 120, "the first load holds a page, not the whole history")
+        // Scrolling to the end reads the next page, until every entry is in.
+        tryVerify(() => {
+            page.list.positionViewAtEnd()
+            return AppState.history.count === 121
+        }, 20000)
+        verify(find.shows("https://seed.test/item-1"))
+
+        find.type("Search history...", "SEED 11")
+        tryVerify(() => AppState.history.count === 11) // item-11 and item-110 to item-119
+        verify(cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
+        find.type("Search history...", "no such thing")
+        tryVerify(() => find.shows("No matching entries"))
+        find.type("Search history...", "")
+        tryVerify(() => AppState.history.count >= 50 && cards().length > 0)
+        verify(!find.shows("No matching entries"))
+    }
 }

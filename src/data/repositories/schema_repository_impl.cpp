@@ -9,8 +9,8 @@ const QString schemasKey = QStringLiteral("saved_schemas");
 }
 
 QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::readSchemas() {
-    return _reader.run([preferences = _preferences] {
-        auto schemas = stored_records::decode<SavedSchema>(preferences.readList(schemasKey),
+    return _reader.run([database = _database] {
+        auto schemas = stored_records::decode<SavedSchema>(database.readTexts(schemasKey),
                                                            schemasKey, &SavedSchema::fromJson);
         stored_records::sortNewestFirst(schemas.records, &SavedSchema::createdAt);
         return schemas;
@@ -27,13 +27,13 @@ QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::listSchemas() {
 
 QCoro::Task<> SchemaRepositoryImpl::saveSchema(SavedSchema schema) {
     const QString text = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
-    _preferences.changeList(schemasKey,
-                            [&](const QStringList& stored) { return QStringList{text} + stored; });
+    _database.changeList(schemasKey,
+                         [&](const QStringList& stored) { return QStringList{text} + stored; });
     co_return;
 }
 
 QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
-    _preferences.changeList(schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
+    _database.changeList(schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
         const qsizetype index = stored_records::indexOfFirst<SavedSchema>(
             stored, schemasKey, &SavedSchema::fromJson,
             [&](const SavedSchema& entry) { return entry.id() == schema.id(); });
@@ -46,7 +46,7 @@ QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
 }
 
 QCoro::Task<> SchemaRepositoryImpl::deleteSchema(QString id) {
-    _preferences.changeList(schemasKey, [&](const QStringList& stored) {
+    _database.changeList(schemasKey, [&](const QStringList& stored) {
         return stored_records::withoutMatching<SavedSchema>(
             stored, schemasKey, &SavedSchema::fromJson,
             [&](const SavedSchema& entry) { return entry.id() == id; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repositories/preferences_store.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/reader_thread.h"
 #include "domain/repositories/schema_repository.h"
 
@@ -20,7 +20,7 @@ private:
     // started together cannot lose one another. Listing reads on the reader thread.
     QCoro::Task<StoredList<SavedSchema>> readSchemas();
 
-    PreferencesStore _preferences;
+    ListDatabase _database;
     ReaderThread _reader;
 };
 

@@ -5,6 +5,7 @@
 #include <tessivo/exceptions.h>
 #include <tessivo/tessivo.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -82,22 +83,68 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     co_return outcomes;
 }
 
-QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::readHistory() {
-    // A copy of the store: it opens its own settings for every call, so it reads on any thread.
-    return _reader.run([preferences = _preferences] {
-        auto history = stored_records::decode<ScrapeHistory>(preferences.readList(historyKey),
-                                                             historyKey, readModel);
-        stored_records::sortNewestFirst(history.records, &ScrapeHistory::timestamp);
-        return history;
-    });
+ScraperRepository::HistoryPage ScraperRepositoryImpl::readPage(const ListDatabase& database,
+                                                               const HistoryQuery& query,
+                                                               qsizetype limit) {
+    HistoryPage page;
+    const QList<StoredRow> rows =
+        database.readHistory(ListDatabase::searchNeedle(query.search), limit, query.after);
+    page.records.reserve(rows.size());
+    for (const StoredRow& row : rows) {
+        try {
+            page.records.append(readModel(stored_records::parseEntry(row.text, historyKey)));
+        } catch (const std::exception& error) {
+            // Read when it was stored, so only a reader changed since can fail here.
+            stored_records::reportUnreadable(historyKey, page.records.size(), rows.size(), error);
+            ++page.skipped;
+        }
+    }
+    if (limit >= 0 && rows.size() == limit && !rows.isEmpty())
+        page.next = HistoryCursor{rows.last().time, rows.last().sequence};
+    if (!query.after) {
+        for (const auto& entry : database.unreadable(historyKey)) {
+            try {
+                readModel(stored_records::parseEntry(entry.text, historyKey));
+            } catch (const std::exception& error) {
+                stored_records::reportUnreadable(historyKey, entry.position - 1, entry.count,
+                                                 error);
+            }
+            ++page.skipped;
+        }
+    }
+    return page;
 }
 
 QCoro::Task<QList<ScrapeHistory>> ScraperRepositoryImpl::getHistory() {
-    co_return (co_await readHistory()).records;
+    co_return (co_await listHistory()).records;
 }
 
 QCoro::Task<StoredList<ScrapeHistory>> ScraperRepositoryImpl::listHistory() {
-    return readHistory();
+    HistoryPage page = co_await _reader.run(
+        [database = _database] { return readPage(database, HistoryQuery{}, -1); });
+    co_return StoredList<ScrapeHistory>{std::move(page.records), page.skipped};
+}
+
+QCoro::Task<ScraperRepository::HistoryPage>
+ScraperRepositoryImpl::listHistoryPage(HistoryQuery query) {
+    const qsizetype limit = std::max(query.limit, 1);
+    return _reader.run([database = _database, query = std::move(query), limit] {
+        return readPage(database, query, limit);
+    });
+}
+
+QCoro::Task<std::optional<ScrapeHistory>> ScraperRepositoryImpl::findHistoryItem(QString id) {
+    return _reader.run([database = _database, id = std::move(id)] {
+        std::optional<ScrapeHistory> found;
+        if (const auto text = database.findHistory(id)) {
+            try {
+                found = readModel(stored_records::parseEntry(*text, historyKey));
+            } catch (const std::exception&) {
+                // Stored unreadable: as if it were not there.
+            }
+        }
+        return found;
+    });
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
@@ -105,28 +152,24 @@ QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries) {
-    // The stored texts are kept as they are: a save never depends on reading the others.
+    // Only the new rows are written: the stored entries stay as they are, readable or not.
     QStringList texts;
     texts.reserve(entries.size());
     for (const ScrapeHistory& entry : entries)
         texts << stored_records::encode(entry, [](const ScrapeHistory& history) {
             return ScrapeHistoryModel::fromEntity(history).toJson();
         });
-    _preferences.changeList(historyKey, [&](const QStringList& stored) { return texts + stored; });
+    _database.prepend(historyKey, texts);
     co_return;
 }
 
 QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {
-    _preferences.changeList(historyKey, [&](const QStringList& stored) {
-        return stored_records::withoutMatching<ScrapeHistory>(
-            stored, historyKey, readModel,
-            [&](const ScrapeHistory& entry) { return entry.id() == id; });
-    });
+    _database.removeById(historyKey, id);
     co_return;
 }
 
 QCoro::Task<> ScraperRepositoryImpl::clearHistory() {
-    _preferences.remove(historyKey);
+    _database.clear(historyKey);
     co_return;
 }
 

@@ -1,15 +1,17 @@
 #pragma once
 
-#include "data/repositories/preferences_store.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/reader_thread.h"
 #include "domain/repositories/scraper_repository.h"
 
 namespace veltrane {
 
 // Runs each extraction through a fresh engine facade, and keeps the history as compact JSON
-// texts under "scrape_history", newest first.
+// texts in the "scrape_history" list of the database, one row each, newest first.
 class ScraperRepositoryImpl : public ScraperRepository {
 public:
+    explicit ScraperRepositoryImpl(ListDatabase database = ListDatabase())
+        : _database(database) {}
 
     QCoro::Task<ScrapeOutcome> scrape(std::optional<QString> apiKey, QString customInstructions,
                                       tessivo::FieldSchema schema, QString url,
@@ -21,17 +23,20 @@ public:
 
     QCoro::Task<QList<ScrapeHistory>> getHistory() override;
     QCoro::Task<StoredList<ScrapeHistory>> listHistory() override;
+    QCoro::Task<HistoryPage> listHistoryPage(HistoryQuery query) override;
+    QCoro::Task<std::optional<ScrapeHistory>> findHistoryItem(QString id) override;
     QCoro::Task<> saveHistory(ScrapeHistory history) override;
     QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override;
     QCoro::Task<> deleteHistoryItem(QString id) override;
     QCoro::Task<> clearHistory() override;
 
 private:
-    // Each change reads, edits and writes the list with no await in between, so two changes
-    // started together cannot lose one another. Listing reads on the reader thread.
-    QCoro::Task<StoredList<ScrapeHistory>> readHistory();
+    // Changes run on the caller's thread, each one transaction with no await inside; listing
+    // reads on the reader thread, through a connection of its own.
+    static HistoryPage readPage(const ListDatabase& database, const HistoryQuery& query,
+                                qsizetype limit);
 
-    PreferencesStore _preferences;
+    ListDatabase _database;
     ReaderThread _reader;
 };
 

@@ -73,9 +73,9 @@ QList<ScrapeTemplate> TemplateRepositoryImpl::getPredefinedTemplates() {
 }
 
 QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::readTemplates() {
-    return _reader.run([preferences = _preferences] {
+    return _reader.run([database = _database] {
         auto templates = stored_records::decode<ScrapeTemplate>(
-            preferences.readList(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
+            database.readTexts(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
         // Made after reading so that they carry the latest time and list before every stored
         // one.
         templates.records = getPredefinedTemplates() + templates.records;
@@ -95,15 +95,15 @@ QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::listTemplates() 
 QCoro::Task<> TemplateRepositoryImpl::saveTemplate(ScrapeTemplate scrapeTemplate) {
     const QString text =
         stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
-    _preferences.changeList(templatesKey,
-                            [&](const QStringList& stored) { return QStringList{text} + stored; });
+    _database.changeList(templatesKey,
+                         [&](const QStringList& stored) { return QStringList{text} + stored; });
     co_return;
 }
 
 QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTemplate) {
     if (scrapeTemplate.isPredefined())
         co_return;
-    _preferences.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
+    _database.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
         const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
             stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
                 return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
@@ -119,7 +119,7 @@ QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTempla
 
 QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
     // Predefined templates are never stored: one marked so by hand goes with the deleted one.
-    _preferences.changeList(templatesKey, [&](const QStringList& stored) {
+    _database.changeList(templatesKey, [&](const QStringList& stored) {
         return stored_records::withoutMatching<ScrapeTemplate>(
             stored, templatesKey, &ScrapeTemplate::fromJson,
             [&](const ScrapeTemplate& entry) { return entry.isPredefined() || entry.id() == id; });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/repositories/preferences_store.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/reader_thread.h"
 #include "domain/repositories/template_repository.h"
 
@@ -24,7 +24,7 @@ private:
     // started together cannot lose one another. Listing reads on the reader thread.
     QCoro::Task<StoredList<ScrapeTemplate>> readTemplates();
 
-    PreferencesStore _preferences;
+    ListDatabase _database;
     ReaderThread _reader;
 };
 

@@ -12,6 +12,14 @@ template <typename Record> struct StoredList {
     int skipped = 0;
 };
 
+// Where a page of the history left off: the time (in microseconds) and the stored place of
+// the last entry it gave, so that the next page starts after it even while entries are added.
+struct HistoryCursor {
+    qint64 time = 0;
+    qint64 sequence = 0;
+    bool operator==(const HistoryCursor&) const = default;
+};
+
 // What the user is told about skipped entries: "1 stored entry could not be read"; empty for 0.
 QString skippedEntriesMessage(int skipped);
 

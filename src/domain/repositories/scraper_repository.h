@@ -40,6 +40,24 @@ public:
         std::optional<tessivo::TokenUsage> tokenUsage; // absent for a cache hit or a failure
     };
 
+    // Which history entries a page holds: those matching search (case-insensitive, in the URL,
+    // the instructions or a field name; empty matches all), at most limit of them, after the
+    // cursor of the page before.
+    struct HistoryQuery {
+        QString search;
+        int limit = 50;
+        std::optional<HistoryCursor> after;
+    };
+
+    // A page of the history, newest first, and where the next one starts (absent at the end).
+    struct HistoryPage {
+        QList<ScrapeHistory> records;
+        // Entries that could not be read: those met on this page, and on the first page also
+        // every one stored unreadable.
+        int skipped = 0;
+        std::optional<HistoryCursor> next;
+    };
+
     virtual ~ScraperRepository() = default;
 
     virtual QCoro::Task<ScrapeOutcome> scrape(std::optional<QString> apiKey,
@@ -55,6 +73,9 @@ public:
     virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;
     // The same, with the number of entries left out.
     virtual QCoro::Task<StoredList<ScrapeHistory>> listHistory() = 0;
+    virtual QCoro::Task<HistoryPage> listHistoryPage(HistoryQuery query) = 0;
+    // The entry with the given id, if one is stored.
+    virtual QCoro::Task<std::optional<ScrapeHistory>> findHistoryItem(QString id) = 0;
     // Puts the entry at the front of the stored history, whatever its timestamp; the stored
     // entries are kept as they are, readable or not.
     virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;

@@ -2,11 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane
 
-// "Extraction History": every recorded extraction, newest first; open one in the details
-// sheet, delete one, or clear them all, each deletion after a confirmation. A failed delete or
-// clear shows nothing and leaves the list as it is.
+// "Extraction History": every recorded extraction, newest first, a page at a time as the list
+// scrolls; a search narrows it as the user types. Open one in the details sheet, delete one, or
+// clear them all, each deletion after a confirmation. A failed delete or clear shows nothing and
+// leaves the list as it is.
 Item {
     id: page
+
+    readonly property alias list: body.list
 
     signal message(string text)
 
@@ -44,11 +47,28 @@ Item {
             }
         }
 
+        AppTextField {
+            placeholderText: "Search history..."
+            leadingIcon: "search"
+            text: AppState.history.searchText
+            Layout.fillWidth: true
+            Layout.leftMargin: 24
+            Layout.rightMargin: 24
+            Layout.topMargin: 8
+            Layout.bottomMargin: 8
+            onTextEdited: AppState.history.searchText = text
+        }
+
         AsyncListBody {
+            id: body
+
+            readonly property bool searching: AppState.history.searchText !== ""
+
             notifier: AppState.history
-            emptyIcon: "history"
-            emptyTitle: "No history yet"
-            emptyMessage: "Your extracted data will appear here"
+            emptyIcon: searching ? "search_off" : "history"
+            emptyTitle: searching ? "No matching entries" : "No history yet"
+            emptyMessage: searching ? "No URL, instructions or field name contains your search"
+                                    : "Your extracted data will appear here"
             Layout.fillWidth: true
             Layout.fillHeight: true
 

@@ -4,6 +4,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <QPointer>
 #include <algorithm>
 #include <stdexcept>
 
@@ -49,7 +50,11 @@ QCoro::Task<> AsyncNotifier::build() {
             setError(failure);
             co_return;
         }
+        // The notifier may go while it waits (a state graph torn down mid-retry).
+        const QPointer<AsyncNotifier> alive(this);
         co_await _delay(retryDelay(retry));
+        if (!alive)
+            co_return;
     }
 }
 

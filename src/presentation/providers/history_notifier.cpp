@@ -2,8 +2,11 @@
 
 #include "presentation/providers/app_state.h"
 #include "presentation/providers/record_values.h"
+#include <tessivo/exceptions.h>
 
+#include <QCoroSignal>
 #include <QLocale>
+#include <algorithm>
 
 namespace veltrane {
 
@@ -29,10 +32,78 @@ HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
     : ListNotifier(state,
                    {"entryId", "url", "timestamp", "dateText", "resultData", "fieldNames",
                     "fieldTypes", "fieldCount", "customInstructions"},
-                   std::move(delay)) {}
+                   std::move(delay)) {
+    listModel().setMoreSource([this] { return canLoadMore(); },
+                              [this] { _fetchingMore.emplace(loadMoreAsync()); });
+}
 
 QCoro::Task<> HistoryNotifier::fetch() {
-    hold(report(co_await _state.getHistoryUseCase().list()));
+    const int generation = ++_generation;
+    ScraperRepository::HistoryQuery query;
+    query.search = _search;
+    query.limit = int(std::max<qsizetype>(pageSize, _held.size()));
+    auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+    reportSkipped(page.skipped);
+    if (generation != _generation)
+        co_return; // a newer read shows its own list
+    _next = page.next;
+    hold(std::move(page.records));
+}
+
+void HistoryNotifier::setSearchText(const QString& text) {
+    if (text == _search)
+        return;
+    _search = text;
+    emit searchTextChanged();
+    _searching.emplace(search());
+}
+
+QCoro::Task<> HistoryNotifier::search() {
+    const int generation = ++_generation;
+    ScraperRepository::HistoryQuery query;
+    query.search = _search;
+    query.limit = pageSize;
+    try {
+        auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+        if (generation != _generation)
+            co_return;
+        _next = page.next;
+        hold(std::move(page.records));
+        if (status() != AsyncStatus::Status::Data)
+            setData();
+    } catch (...) {
+        if (generation == _generation)
+            setError(std::current_exception());
+    }
+    emit searchShown();
+}
+
+QCoro::Task<> HistoryNotifier::searched() {
+    while (_searching && !_searching->isReady())
+        co_await qCoro(this, &HistoryNotifier::searchShown);
+}
+
+QCoro::Task<> HistoryNotifier::loadMoreAsync() {
+    if (!canLoadMore())
+        co_return;
+    _loadingMore = true;
+    const int generation = _generation;
+    ScraperRepository::HistoryQuery query;
+    query.search = _search;
+    query.limit = pageSize;
+    query.after = _next;
+    try {
+        auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+        _loadingMore = false;
+        if (generation != _generation)
+            co_return;
+        _next = page.next;
+        _held.append(page.records);
+        appendRecords(page.records, rowOf);
+    } catch (const std::exception& error) {
+        _loadingMore = false;
+        emit message(QStringLiteral("Error: ") + tessivo::errorText(error));
+    }
 }
 
 QCoro::Task<> HistoryNotifier::refreshAsync() {
@@ -50,7 +121,11 @@ QCoro::Task<> HistoryNotifier::deleteItemAsync(QString id) {
 
 QCoro::Task<> HistoryNotifier::clearAsync() {
     co_await _state.clearHistoryUseCase().call();
-    co_await afterChange([&] { hold({}); });
+    co_await afterChange([&] {
+        ++_generation;
+        _next.reset();
+        hold({});
+    });
 }
 
 void HistoryNotifier::hold(QList<ScrapeHistory> history) {

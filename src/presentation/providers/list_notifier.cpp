@@ -16,6 +16,13 @@ void ListNotifier::showRows(QList<RecordListModel::Row> rows) {
         emit countChanged();
 }
 
+void ListNotifier::appendRows(QList<RecordListModel::Row> rows) {
+    if (rows.isEmpty())
+        return;
+    _model->append(std::move(rows));
+    emit countChanged();
+}
+
 void ListNotifier::reportSkipped(int skipped) {
     if (skipped == 0)
         return;

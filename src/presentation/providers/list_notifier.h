@@ -38,6 +38,16 @@ protected:
         showRows(std::move(rows));
     }
     void showRows(QList<RecordListModel::Row> rows);
+    template <typename Record>
+    void appendRecords(const QList<Record>& records, RecordListModel::Row (*rowOf)(const Record&)) {
+        QList<RecordListModel::Row> rows;
+        rows.reserve(records.size());
+        for (const Record& record : records)
+            rows.append(rowOf(record));
+        appendRows(std::move(rows));
+    }
+    void appendRows(QList<RecordListModel::Row> rows);
+    RecordListModel& listModel() { return *_model; }
 
     // The readable records of a load; says once how many could not be read, if any.
     template <typename Record> QList<Record> report(StoredList<Record> list) {

@@ -27,6 +27,28 @@ QHash<int, QByteArray> RecordListModel::roleNames() const {
     return names;
 }
 
+bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && _canFetchMore && _canFetchMore();
+}
+
+void RecordListModel::fetchMore(const QModelIndex& parent) {
+    if (canFetchMore(parent))
+        _fetchMore();
+}
+
+void RecordListModel::setMoreSource(std::function<bool()> canFetch, std::function<void()> fetch) {
+    _canFetchMore = std::move(canFetch);
+    _fetchMore = std::move(fetch);
+}
+
+void RecordListModel::append(QList<Row> rows) {
+    if (rows.isEmpty())
+        return;
+    beginInsertRows({}, int(_rows.size()), int(_rows.size() + rows.size() - 1));
+    _rows.append(std::move(rows));
+    endInsertRows();
+}
+
 QVariantMap RecordListModel::get(int row) const {
     QVariantMap values;
     if (row < 0 || row >= _rows.size())

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QVariantList>
 #include <QVariantMap>
+#include <functional>
 
 namespace veltrane {
 
@@ -22,8 +23,15 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
+    // A view that reaches the last row asks for more; the owner says whether there is more and
+    // appends it when it arrives.
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+    void setMoreSource(std::function<bool()> canFetch, std::function<void()> fetch);
 
     void assign(QList<Row> rows);
+    // Adds rows after the last one.
+    void append(QList<Row> rows);
     // The row's values by role name; empty for a row that does not exist.
     QVariantMap get(int row) const;
 
@@ -35,6 +43,8 @@ private:
 
     QList<QByteArray> _roleNames;
     QList<Row> _rows;
+    std::function<bool()> _canFetchMore;
+    std::function<void()> _fetchMore;
 };
 
 } // namespace veltrane
