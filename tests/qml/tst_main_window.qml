@@ -53,4 +53,43 @@ TestCase {
         verify(!find.shows("First message"))
         tryVerify(() => !find.shows("Second message"))
     }
+
+    Component {
+        id: mainWindow
+        Main {}
+    }
+
+    Finder {
+        id: inMain
+        test: test
+    }
+
+    // Closing the window during a run asks first; stopping keeps the finished pages, and the
+    // window closes once the run has ended.
+    function test_closing_during_a_run_asks_before_stopping_it() {
+        let saved = false
+        AppState.apiKey.save("test-api-key").then(() => saved = true)
+        tryVerify(() => saved, 10000)
+        const window = createTemporaryObject(mainWindow, test)
+        inMain.root = window.contentItem
+        testServers.setGeminiLatency(4000)
+        inMain.one("https://example.com/item1").text = testServers.pageUrl("closing")
+        inMain.click("START EXTRACTION")
+        tryVerify(() => AppState.scrapingLoading.loading, 5000)
+
+        const question = "A run is in progress. Stop it and keep the finished pages?"
+        window.close()
+        tryVerify(() => inMain.shows(question))
+        inMain.click("Cancel")
+        tryVerify(() => !inMain.shows(question))
+        verify(window.visible)
+        verify(AppState.scrapingLoading.loading)
+
+        window.close()
+        tryVerify(() => inMain.shows(question))
+        inMain.click("Stop and close")
+        tryVerify(() => !AppState.scrapingLoading.loading, 10000)
+        tryVerify(() => !window.visible)
+        testServers.setGeminiLatency(300)
+    }
 }

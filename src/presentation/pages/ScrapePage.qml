@@ -109,7 +109,7 @@ Item {
         title: "Schemas"
         icon: "schema"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
     }
 
     ItemPickerModal {
@@ -117,7 +117,7 @@ Item {
         title: "Templates"
         icon: "dashboard_customize"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
         isSystemItem: item => item.isPredefined
     }
 
