@@ -71,23 +71,27 @@ TestCase {
         AppState.apiKey.save("test-api-key").then(() => saved = true)
         tryVerify(() => saved, 10000)
         const window = createTemporaryObject(mainWindow, test)
-        inMain.root = window.contentItem
+        // The window's root item: the dialog lives in its overlay, beside the content.
+        inMain.root = window.contentItem.parent
         testServers.setGeminiLatency(4000)
-        inMain.one("https://example.com/item1").text = testServers.pageUrl("closing")
-        inMain.click("START EXTRACTION")
+        const url = inMain.one("https://example.com/item1")
+        url.text = testServers.pageUrl("closing")
+        url.textEdited()
+        // Pressed through their signal: the test's own events go to the test's window.
+        inMain.one("START EXTRACTION").clicked()
         tryVerify(() => AppState.scrapingLoading.loading, 5000)
 
         const question = "A run is in progress. Stop it and keep the finished pages?"
         window.close()
         tryVerify(() => inMain.shows(question))
-        inMain.click("Cancel")
+        inMain.one("Cancel").clicked()
         tryVerify(() => !inMain.shows(question))
         verify(window.visible)
         verify(AppState.scrapingLoading.loading)
 
         window.close()
         tryVerify(() => inMain.shows(question))
-        inMain.click("Stop and close")
+        inMain.one("Stop and close").clicked()
         tryVerify(() => !AppState.scrapingLoading.loading, 10000)
         tryVerify(() => !window.visible)
         testServers.setGeminiLatency(300)
