@@ -10,6 +10,7 @@
 #include "support/listing_page.h"
 #include "temporary_config_home.h"
 
+#include <QDBusConnection>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -48,7 +49,7 @@ const QString jobsInstructions = QStringLiteral(
 // and end with this object: a forked keyring daemon would outlive the bus and its folder.
 class PrivateSecretService {
 public:
-    explicit PrivateSecretService(const QString& home) {
+    explicit PrivateSecretService(const QString& home, bool withKeyring = true) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
         environment.insert(QStringLiteral("XDG_DATA_HOME"), _runtime.path());
@@ -62,6 +63,10 @@ public:
         _address = QString::fromUtf8(_bus.readLine()).trimmed();
 
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
+        if (!withKeyring) {
+            _ready = !_address.isEmpty();
+            return;
+        }
         _keyring.setProcessEnvironment(environment);
         _keyring.start(QStringLiteral("gnome-keyring-daemon"),
                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
@@ -83,6 +88,22 @@ public:
     }
 
     bool isReady() const { return _ready; }
+    const QString& address() const { return _address; }
+
+    // Locks the login keyring, as a screen locker does; gnome-keyring asks nothing for that.
+    bool lockKeyring() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        addTo(environment);
+        QProcess send;
+        send.setProcessEnvironment(environment);
+        send.start(QStringLiteral("dbus-send"),
+                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                    QStringLiteral("--dest=org.freedesktop.secrets"),
+                    QStringLiteral("/org/freedesktop/secrets"),
+                    QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                    QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+        return send.waitForFinished(10000) && send.exitCode() == 0;
+    }
     void addTo(QProcessEnvironment& environment) const {
         environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), _address);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), _runtime.path());
@@ -177,6 +198,37 @@ int browserProcessesUnder(const QString& temporary) {
             ++count;
     }
     return count;
+}
+
+// Processes of that browser whose environment holds a variable starting with `prefix`.
+int browserProcessesWith(const QString& temporary, const QByteArray& prefix) {
+    const QByteArray variable = "TMPDIR=" + QFile::encodeName(temporary) + '/';
+    int count = 0;
+    const auto entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& entry : entries) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(entry));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        const auto has = [&](const QByteArray& start) {
+            return std::any_of(variables.begin(), variables.end(),
+                               [&](const QByteArray& each) { return each.startsWith(start); });
+        };
+        count += has(variable) && has(prefix);
+    }
+    return count;
+}
+
+// The soft limit on core files of a running process, from /proc.
+QByteArray coreLimitOf(qint64 pid) {
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return line.mid(26).simplified().split(' ').value(0);
+    }
+    return {};
 }
 
 QStringList entriesOf(const QString& folder) {
@@ -349,6 +401,11 @@ private slots:
                                          << "-5";
         QTest::newRow("plain text") << R"("a=b")"
                                     << "a=b";
+        // Escape sequences, bells and NULs would act on whatever shows the file.
+        QTest::newRow("control characters") << "\"\\u001b]52;c;eA==\\u0007red\\u0000\\u009b\""
+                                            << "]52;c;eA==red";
+        QTest::newRow("formula behind an escape") << "\"\\u001b=1+1\""
+                                                  << "'=1+1";
     }
 
     void csvCellsNeverBecomeFormulas() {
@@ -551,6 +608,10 @@ private slots:
             << QStringList{"scrape"} << "veltrane: Unknown command 'scrape'\n";
         QTest::newRow("key as argument")
             << QStringList{"key", "set", "sk-on-the-command-line"} << "standard input";
+        QTest::newRow("unknown field type")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--field", "x:wat"}
+            << "--field x: the type must be one of string, number, integer, boolean, array, "
+               "object, date, url, email, text, not 'wat'\n";
         QTest::newRow("show without id") << QStringList{"history", "show"} << "one ID";
         QTest::newRow("limit below one")
             << QStringList{"history", "list", "--limit", "0"} << "--limit takes a whole number";
@@ -658,6 +719,212 @@ private slots:
         QVERIFY(entries.is_array() && entries.size() == 2);
         QVERIFY(entries[0]["url"] == _pages->url(QStringLiteral("/fast2")).toStdString());
         QVERIFY(entries[1]["url"] == _pages->url(QStringLiteral("/fast1")).toStdString());
+    }
+
+    // A key with a line break would end its header and start headers of its own.
+    void keysWithControlCharactersAreRefused_data() {
+        QTest::addColumn<bool>("fromEnvironment");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("set, a header after a line feed")
+            << false << QStringLiteral("k1\nX-Injected: yes\n")
+            << QStringLiteral("(a line feed at character 3)\n");
+        QTest::newRow("set, an escape") << false << QStringLiteral("k1\x1b[31m")
+                                        << QStringLiteral("(the control character U+001B at "
+                                                          "character 3)\n");
+        QTest::newRow("environment, CR LF and a header")
+            << true << QStringLiteral("k\r\nX-Env-Injected: 1")
+            << QStringLiteral("(a carriage return at character 2)\n");
+        QTest::newRow("environment, a line break copied along")
+            << true << QStringLiteral("sk-live-1\n")
+            << QStringLiteral("(a line feed at the end): it seems white space around the key "
+                              "was copied with it; remove it and try again\n");
+    }
+
+    void keysWithControlCharactersAreRefused() {
+        QFETCH(bool, fromEnvironment);
+        QFETCH(QString, key);
+        QFETCH(QString, found);
+        const QString refusal =
+            QStringLiteral("The API key contains a line break or a control character ") + found;
+        if (fromEnvironment) {
+            const CliRun result = run({QStringLiteral("extract"), pageA(),
+                                       QStringLiteral("--field"), QStringLiteral("title:string")},
+                                      {}, key);
+            QCOMPARE(result.status, 3);
+            QCOMPARE(result.err, QStringLiteral("Error: GEMINI_API_KEY: ") + refusal);
+            QVERIFY(_gemini->requests().isEmpty());
+            return;
+        }
+        const CliRun set =
+            run({QStringLiteral("key"), QStringLiteral("set")}, key.toUtf8(), std::nullopt);
+        QCOMPARE(set.status, 2);
+        QVERIFY2(set.err.startsWith(QStringLiteral("veltrane key: ") + refusal),
+                 qPrintable(set.err));
+        QVERIFY(run({QStringLiteral("key"), QStringLiteral("status")}, {}, std::nullopt)
+                    .out.startsWith(QStringLiteral("No API key is stored")));
+    }
+
+    // Output that cannot be written is an error, never a success; a reader that went away
+    // ends every command the same quiet way.
+    void unwritableOutputIsAnError_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("output"); // "full", "closed" or "pipe without reader"
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        const QString noSpace =
+            QStringLiteral("Error: could not write the output: No space left on device\n");
+        const QStringList extract{QStringLiteral("extract"), QStringLiteral("PAGE_A"),
+                                  QStringLiteral("--field"), QStringLiteral("title:string")};
+        const QStringList history{QStringLiteral("history"), QStringLiteral("list"),
+                                  QStringLiteral("--json")};
+        const QStringList templates{QStringLiteral("templates"), QStringLiteral("list")};
+        QTest::newRow("extract, full") << extract << "full" << 3 << noSpace;
+        QTest::newRow("history, full") << history << "full" << 3 << noSpace;
+        QTest::newRow("templates, full") << templates << "full" << 3 << noSpace;
+        QTest::newRow("help, full")
+            << QStringList{QStringLiteral("--help")} << "full" << 3 << noSpace;
+        QTest::newRow("extract, closed")
+            << extract << "closed" << 3
+            << QStringLiteral("Error: could not write the output: standard output is closed\n");
+        QTest::newRow("extract, reader gone")
+            << extract << "pipe without reader" << 141 << QString();
+        QTest::newRow("templates, reader gone")
+            << templates << "pipe without reader" << 141 << QString();
+    }
+
+    void unwritableOutputIsAnError() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, output);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        arguments.replaceInStrings(QStringLiteral("PAGE_A"), pageA());
+        int pipeEnds[2] = {-1, -1};
+        QVERIFY(::pipe(pipeEnds) == 0);
+        ::close(pipeEnds[0]);
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        if (output == u"full")
+            process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        else
+            process.setChildProcessModifier([output, writeEnd = pipeEnds[1]] {
+                if (output == u"closed")
+                    ::close(STDOUT_FILENO);
+                else
+                    ::dup2(writeEnd, STDOUT_FILENO);
+            });
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), arguments);
+        ::close(pipeEnds[1]);
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        QVERIFY(waitForEnd(process));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        const QString shown = QString::fromUtf8(process.readAllStandardError());
+        if (arguments.first() == u"extract") {
+            // The results were recorded all the same, and the summary still comes.
+            QVERIFY2(shown.contains(QStringLiteral("1 page, 1 with data")), qPrintable(shown));
+            QCOMPARE(parsed(run({QStringLiteral("history"), QStringLiteral("list"),
+                                 QStringLiteral("--json")})
+                                .out)
+                         .size(),
+                     size_t(1));
+            QVERIFY2(shown.endsWith(err), qPrintable(shown));
+        } else {
+            QCOMPARE(shown, err);
+        }
+    }
+
+    // A page controls its error body and its URL: escape sequences in them show escaped, and
+    // a huge URL is cut, in everything written to the terminal.
+    void outsideTextReachesTheTerminalEscapedAndCut() {
+        _pages->route("/hostile", [](const auto&) {
+            return HttpResponse::html("\x1b[31mred\x1b]0;title\x07\x1b]52;c;ZXZpbA==\x07", 500);
+        });
+        const QString url =
+            _pages->url(QStringLiteral("/hostile?q=") + QString(20000, QLatin1Char('q')));
+        const CliRun result = run({QStringLiteral("extract"), url, QStringLiteral("--field"),
+                                   QStringLiteral("title:string"), QStringLiteral("--verbose")});
+        QCOMPARE(result.status, 1);
+        QVERIFY(!result.err.contains(QChar(0x1b)) && !result.err.contains(QChar(0x07)));
+        QVERIFY2(result.err.contains(QStringLiteral("\\x1b]52;c;ZXZpbA==\\x07")),
+                 qPrintable(result.err));
+        QVERIFY2(result.err.size() < 20000, qPrintable(result.err.left(2000)));
+    }
+
+    // A locked keyring is said at once, in plain words, by every command that needs the key;
+    // no unlock prompt is raised that nobody may answer.
+    void aLockedKeyringIsReportedAtOnce() {
+        QCOMPARE(
+            run({QStringLiteral("key"), QStringLiteral("set")}, storedKey.toUtf8(), std::nullopt)
+                .status,
+            0);
+        QVERIFY(_secrets->lockKeyring());
+        const QList<QPair<QStringList, QByteArray>> commands{
+            {{QStringLiteral("key"), QStringLiteral("status")}, {}},
+            {{QStringLiteral("key"), QStringLiteral("set")}, "another-key"},
+            {{QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+              QStringLiteral("title:string")},
+             {}}};
+        for (const auto& [arguments, input] : commands) {
+            const CliRun result = run(arguments, input, std::nullopt);
+            QCOMPARE(result.status, 3);
+            QVERIFY2(result.err.startsWith(
+                         QStringLiteral("Error: Exception: The system keyring is locked: ")),
+                     qPrintable(result.err));
+        }
+        QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    // A Secret Service that takes its name on the bus and then never answers: every wait for
+    // it ends, and SIGTERM still stops a run that waits for the key.
+    void aKeyringThatNeverAnswersIsGivenUpOn_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signal"); // sent while it waits; 0 for none
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("err");
+        QTest::newRow("key status")
+            << QStringList{QStringLiteral("key"), QStringLiteral("status")} << 0 << 3
+            << QStringLiteral("Error: Exception: The system keyring could not be reached: it "
+                              "did not answer within 5 seconds\n");
+        QTest::newRow("extract, then SIGTERM")
+            << QStringList{QStringLiteral("extract"), QStringLiteral("PAGE_A"),
+                           QStringLiteral("--field"), QStringLiteral("title:string")}
+            << SIGTERM << 128 + SIGTERM << QStringLiteral("Extraction stopped\n");
+    }
+
+    void aKeyringThatNeverAnswersIsGivenUpOn() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        QFETCH(QString, err);
+        arguments.replaceInStrings(QStringLiteral("PAGE_A"), pageA());
+        const PrivateSecretService busOnly(QDir::homePath(), false);
+        QVERIFY(busOnly.isReady());
+        QDBusConnection bus =
+            QDBusConnection::connectToBus(busOnly.address(), QStringLiteral("silent-keyring"));
+        QObject silent;
+        QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+                                   &silent, QDBusConnection::ExportAllContents));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.secrets")));
+
+        QProcessEnvironment environment = this->environment(std::nullopt);
+        busOnly.addTo(environment);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), arguments);
+        QVERIFY(process.waitForStarted());
+        process.closeWriteChannel();
+        // This thread stays busy meanwhile, so the service never answers.
+        if (signal != 0) {
+            QThread::msleep(1000);
+            ::kill(pid_t(process.processId()), signal);
+        }
+        QVERIFY(process.waitForFinished(30000));
+        QDBusConnection::disconnectFromBus(QStringLiteral("silent-keyring"));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), status);
+        QCOMPARE(QString::fromUtf8(process.readAllStandardError()), err);
     }
 
     void missingKeyFailsTheRun() {
@@ -807,6 +1074,67 @@ private slots:
             QStringLiteral("[]\n"));
     }
 
+    // A schema of more than 1,000 fields is refused where it is made, and a stored one is
+    // passed over like any entry that cannot be read; neither is read in quadratic time.
+    void schemasOverAThousandFieldsAreRefused() {
+        Json huge = Json::object();
+        for (int i = 0; i < 1001; ++i)
+            huge["field" + std::to_string(i)] = "string";
+        QFile file(_files.filePath(QStringLiteral("huge.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(huge.dump()));
+        file.close();
+        const CliRun fromFile =
+            run({QStringLiteral("extract"), pageA(), QStringLiteral("--schema"), file.fileName()});
+        QCOMPARE(fromFile.status, 2);
+        QVERIFY2(fromFile.err.contains(QStringLiteral("has 1,001 fields; a schema may have at "
+                                                      "most 1,000")),
+                 qPrintable(fromFile.err));
+
+        QStringList fields;
+        for (int i = 0; i < 1001; ++i)
+            fields << QStringLiteral("--field") << QStringLiteral("f%1:string").arg(i);
+        const CliRun fromOptions = run(QStringList{QStringLiteral("extract"), pageA()} + fields);
+        QCOMPARE(fromOptions.status, 2);
+        QVERIFY2(fromOptions.err.contains(QStringLiteral("a field schema may have at most 1,000 "
+                                                         "fields, this one has 1,001")),
+                 qPrintable(fromOptions.err));
+
+        Json stored{{"id", "big"},
+                    {"name", "Big"},
+                    {"schema", huge},
+                    {"createdAt", "2025-01-01T10:00:00.000"}};
+        veltrane::PreferencesStore preferences;
+        preferences.writeList(QStringLiteral("saved_schemas"),
+                              {QString::fromStdString(stored.dump())});
+        const CliRun listed = run({QStringLiteral("schemas"), QStringLiteral("list")});
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(listed.out, QString());
+        QVERIFY2(listed.err.contains(QStringLiteral("1 stored entry could not be read")),
+                 qPrintable(listed.err));
+        QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    // A stored template may not pass for a built-in one.
+    void aStoredTemplateWithABuiltInIdIsSkipped() {
+        const Json impostor{{"id", "tmpl_news"},
+                            {"name", "Fake News"},
+                            {"schema", {{"headline", "string"}}},
+                            {"customInstructions", "Only fakes"},
+                            {"createdAt", "2025-01-01T10:00:00.000"},
+                            {"isPredefined", false}};
+        veltrane::PreferencesStore preferences;
+        preferences.writeList(QStringLiteral("scrape_templates"),
+                              {QString::fromStdString(impostor.dump())});
+        const CliRun listed = run({QStringLiteral("templates"), QStringLiteral("list")});
+        QCOMPARE(listed.status, 0);
+        QCOMPARE(listed.out.count(u'\n'), 3);
+        QVERIFY(!listed.out.contains(QStringLiteral("Fake News")));
+        QVERIFY2(listed.err.contains(QStringLiteral("\"tmpl_news\" of a built-in template")) &&
+                     listed.err.contains(QStringLiteral("1 stored entry could not be read")),
+                 qPrintable(listed.err));
+    }
+
     void helpOnEveryCommand_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("usage");
@@ -870,6 +1198,9 @@ private slots:
         }
         QTRY_VERIFY_WITH_TIMEOUT(loading, 30000);
         QVERIFY(browserProcessesUnder(temporary.path()) > 0);
+        // Neither the browser nor its helpers get the key, and no core dump could hold it.
+        QCOMPARE(browserProcessesWith(temporary.path(), "GEMINI_API_KEY="), 0);
+        QCOMPARE(coreLimitOf(process.processId()), QByteArray("0"));
         ::kill(toWholeJob ? -static_cast<pid_t>(process.processId())
                           : static_cast<pid_t>(process.processId()),
                signal);

@@ -1,5 +1,6 @@
 // The scrape controller over the real stores, the local page server and the fake Gemini
 // server: its checks, the result text it hands over, the busy flag and the history.
+#include "app/window_shutdown.h"
 #include "await_task.h"
 #include "fake_gemini_server.h"
 #include "forget_api_key.h"
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <csignal>
 
 using namespace veltrane;
 using namespace testsupport;
@@ -228,6 +230,41 @@ private slots:
         QCOMPARE(_controller->usageText().left(19), QStringLiteral("1 page, 1 with data"));
         QCOMPARE(_state->history()->count(), 1);
         QCOMPARE(_state->history()->held().first().url(), page("alpha"));
+    }
+
+    // SIGTERM or Ctrl+C to the window: the run stops, its finished pages are recorded, and
+    // only then does the program quit.
+    void aSignalStopsTheRunAndQuitsOnceFinishedPagesAreRecorded_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+    }
+
+    void aSignalStopsTheRunAndQuitsOnceFinishedPagesAreRecorded() {
+        QFETCH(int, signal);
+        _pages.route("/silent", [](const HttpRequest&) {
+            HttpResponse response;
+            response.neverAnswer = true;
+            return response;
+        });
+        int historyAtQuit = -1;
+        WindowShutdown shutdown(*_state->scrapingLoading(),
+                                [&] { historyAtQuit = int(_state->history()->count()); });
+        auto running = _controller->handleScrapeAsync({page("alpha"), page("silent")}, schema,
+                                                      QString(), false, 2, false);
+        QTRY_COMPARE_WITH_TIMEOUT(_controller->pagesDone(), 1, 10000);
+        QCOMPARE(historyAtQuit, -1);
+        ::raise(signal);
+        awaitTask(std::move(running));
+        QTRY_COMPARE_WITH_TIMEOUT(historyAtQuit, 1, 5000);
+        QCOMPARE(_state->history()->held().first().url(), page("alpha"));
+    }
+
+    void aSignalWithNothingRunningQuitsAtOnce() {
+        bool quit = false;
+        WindowShutdown shutdown(*_state->scrapingLoading(), [&] { quit = true; });
+        ::raise(SIGTERM);
+        QTRY_VERIFY_WITH_TIMEOUT(quit, 5000);
     }
 
     void browsingSchemasWithNoneSaidSoAndGivesNothing() {

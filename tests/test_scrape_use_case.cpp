@@ -198,6 +198,32 @@ private slots:
         }
     }
 
+    // One number format and the singular where it is due, whatever the counts.
+    void usageSummaryWording_data() {
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<int>("withData");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one") << 1 << 1 << "1 page, 1 with data, 1 prompt token, 1 response token";
+        QTest::newRow("thousands") << 1000 << 1000
+                                   << "1,000 pages, 1,000 with data, 1,000 prompt tokens, "
+                                      "1,000 response tokens";
+    }
+
+    void usageSummaryWording() {
+        QFETCH(int, pages);
+        QFETCH(int, withData);
+        QFETCH(QString, expected);
+        const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
+        ScrapeRun run;
+        for (int i = 0; i < pages; ++i) {
+            run.records.append(
+                ScrapeHistory(QStringLiteral("https://a.test/"), schema, {},
+                              i < withData ? QStringLiteral("{}") : QStringLiteral("null")));
+            run.tokenUsages.append(tessivo::TokenUsage{1, 1, 2});
+        }
+        QCOMPARE(run.usageSummary(), expected);
+    }
+
     void failuresBeforeExtractionRecordNothing_data() {
         QTest::addColumn<std::optional<QString>>("apiKey");
         QTest::addColumn<QStringList>("urls");

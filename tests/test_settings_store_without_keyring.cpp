@@ -1,5 +1,7 @@
 #include "await_task.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "presentation/providers/api_key_notifier.h"
+#include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
 #include <tessivo/exceptions.h>
 
@@ -40,6 +42,22 @@ private slots:
         verifyPlainWords([&] { awaitTask(_settings.saveApiKey(QStringLiteral("secret"))); });
         verifyPlainWords([&] { awaitTask(_settings.getApiKey()); });
         QVERIFY(!preferences().contains(QStringLiteral("api_key")));
+    }
+
+    // The window asks as the command line does, and answers as fast: no service does not
+    // appear within the retries of a first load, so there are none.
+    void theWindowsKeyStateFailsWithoutRetrying() {
+        int waits = 0;
+        AppState state([&waits](std::chrono::milliseconds) -> QCoro::Task<> {
+            ++waits;
+            co_return;
+        });
+        ApiKeyNotifier* key = state.apiKey();
+        QTRY_VERIFY(key->status() != AsyncStatus::Status::Loading);
+        QCOMPARE(key->status(), AsyncStatus::Status::Error);
+        QVERIFY2(key->errorText().contains(QStringLiteral("credential store")),
+                 qPrintable(key->errorText()));
+        QCOMPARE(waits, 0);
     }
 
     void keyLeftInPreferencesStaysUntilItCanBeMoved() {

@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/window_shutdown.h"
 #include "presentation/providers/app_state.h"
 
 #include <QCoroQml>
@@ -78,6 +79,7 @@ int runWindow(int argc, char* argv[]) {
     MainApp window(state);
     if (!window.load())
         return 3;
+    WindowShutdown shutdown(*state.scrapingLoading(), [] { QGuiApplication::quit(); });
     return QGuiApplication::exec();
 }
 

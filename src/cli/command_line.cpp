@@ -54,7 +54,8 @@ QString CommandLine::usage() {
         "  --verbose   log the engine's progress to standard error\n"
         "  -h, --help  show help; after a command, that command's help\n"
         "\n"
-        "Exit status: 0 success, 1 some URL gave no data, 2 usage error, 3 the run failed.\n"
+        "Exit status: 0 success, 1 some URL gave no data, 2 usage error, 3 the run failed or\n"
+        "its output could not be written, 141 the reader of the output went away.\n"
         "The API key comes from GEMINI_API_KEY when set, else from the credential store.\n");
 }
 
@@ -64,6 +65,13 @@ QCoro::Task<int> CommandLine::run(QStringList arguments) {
     } catch (const UsageError& error) {
         reportUsageError(error.message());
         co_return exitUsage;
+    } catch (const console::OutputClosed&) {
+        // The reader has what it wanted; the shell's own status for a closed pipe.
+        co_return exitOutputClosed;
+    } catch (const console::OutputFailed& error) {
+        console::err(QStringLiteral("Error: could not write the output: ") + error.reason() +
+                     u'\n');
+        co_return exitRunFailed;
     } catch (const std::exception& error) {
         // The same words the app shows for a failed run.
         console::err(QStringLiteral("Error: ") + tessivo::errorText(error) + u'\n');

@@ -1,6 +1,9 @@
 #include "cli/environment_settings_repository.h"
 
+#include "domain/entities/api_key_check.h"
+
 #include <QtGlobal>
+#include <stdexcept>
 
 namespace veltrane::cli {
 
@@ -13,8 +16,13 @@ bool EnvironmentSettingsRepository::isKeyInEnvironment() {
 }
 
 QCoro::Task<std::optional<QString>> EnvironmentSettingsRepository::getApiKey() {
-    if (isKeyInEnvironment())
-        co_return qEnvironmentVariable(variable);
+    if (isKeyInEnvironment()) {
+        QString key = qEnvironmentVariable(variable);
+        if (const QString problem = apiKeyProblem(key); !problem.isEmpty())
+            throw std::runtime_error(
+                (QLatin1String(variable) + QStringLiteral(": ") + problem).toStdString());
+        co_return key;
+    }
     co_return co_await _stored->getApiKey();
 }
 

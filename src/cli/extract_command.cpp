@@ -156,8 +156,19 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
             notRecorded = std::current_exception();
         }
     }
-    console::out(formatResults(run.records, choice.schema, format));
-    console::err(run.usageSummary() + u'\n');
+    // The results are recorded by now: a failed write still gets its summary line. A run
+    // stopped before any URL finished has neither.
+    std::exception_ptr notWritten;
+    if (!run.records.isEmpty() || !stop.isStopped()) {
+        try {
+            console::out(formatResults(run.records, choice.schema, format));
+        } catch (const std::exception&) {
+            notWritten = std::current_exception();
+        }
+        console::err(run.usageSummary() + u'\n');
+    }
+    if (notWritten)
+        std::rethrow_exception(notWritten);
     if (notRecorded)
         std::rethrow_exception(notRecorded);
     if (stop.isStopped()) {

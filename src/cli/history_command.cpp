@@ -4,6 +4,7 @@
 #include "cli/listing.h"
 #include "cli/usage_error.h"
 #include "data/models/scrape_history_model.h"
+#include <tessivo/control_characters.h>
 
 #include <limits>
 
@@ -20,11 +21,13 @@ QString prettyResult(const QString& resultData) {
     return json.is_discarded() ? resultData : tessivo::fromUtf8(json.dump(2));
 }
 
+// For reading at a terminal: whatever a page or a stored file put in it shows escaped.
 QString details(const ScrapeHistory& entry) {
-    return QStringLiteral("id: %1\nurl: %2\ntime: %3\nschema: %4\ninstructions: %5\nresult:\n%6\n")
-        .arg(entry.id(), entry.url(), tessivo::toIsoString(entry.timestamp()),
-             listing::fieldsText(entry.schema()), entry.customInstructions().value_or(QString()),
-             prettyResult(entry.resultData()));
+    return tessivo::escapeControlCharacters(
+        QStringLiteral("id: %1\nurl: %2\ntime: %3\nschema: %4\ninstructions: %5\nresult:\n%6\n")
+            .arg(entry.id(), entry.url(), tessivo::toIsoString(entry.timestamp()),
+                 listing::fieldsText(entry.schema()),
+                 entry.customInstructions().value_or(QString()), prettyResult(entry.resultData())));
 }
 
 std::optional<int> limitOf(const CommandParser& parser, const QCommandLineOption& option) {

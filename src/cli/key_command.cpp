@@ -3,6 +3,7 @@
 #include "cli/console.h"
 #include "cli/key_input.h"
 #include "cli/usage_error.h"
+#include "domain/entities/api_key_check.h"
 
 namespace veltrane::cli {
 
@@ -42,6 +43,8 @@ QCoro::Task<int> KeyCommand::set() {
     const QString key = readApiKeyFromStandardInput();
     if (key.isEmpty())
         throw UsageError(QStringLiteral("No API key on standard input"));
+    if (const QString problem = apiKeyProblem(key); !problem.isEmpty())
+        throw UsageError(problem);
     co_await _services.settings.saveApiKey(key);
     console::err(QStringLiteral("Stored the API key in the credential store\n"));
     co_return exitSuccess;

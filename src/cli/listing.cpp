@@ -2,11 +2,17 @@
 
 #include "cli/console.h"
 #include "domain/entities/stored_list.h"
+#include <tessivo/control_characters.h>
 
 namespace veltrane::cli::listing {
 
 QString row(const QStringList& columns) {
-    return columns.join(u'\t') + u'\n';
+    // Names and URLs come from pages and stored files: their control characters (a tab would
+    // also split the column) show escaped instead of acting on the terminal.
+    QStringList shown;
+    for (const QString& column : columns)
+        shown << tessivo::escapeControlCharacters(QString(column).replace(u'\t', u' '));
+    return shown.join(u'\t') + u'\n';
 }
 
 QString fieldsText(const tessivo::FieldSchema& schema) {

@@ -29,7 +29,7 @@ void ProgressReporter::update(int done, int total) {
         return;
     }
     // \r and clearing to the end of the line redraw the bar in place.
-    console::err(
+    console::errRaw(
         QStringLiteral("\r[%1] %2/%3 URLs done\x1b[K").arg(bar(done, total)).arg(done).arg(total));
     _barShown = true;
 }

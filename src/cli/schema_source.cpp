@@ -2,8 +2,10 @@
 
 #include "cli/usage_error.h"
 #include <tessivo/json_text.h>
+#include <tessivo/schema_limits.h>
 
 #include <QFile>
+#include <QLocale>
 
 namespace veltrane::cli::schema_source {
 
@@ -35,6 +37,15 @@ const Record& findByIdOrName(const QList<Record>& records, const QString& key, c
                          .arg(kind, key, ids.join(QStringLiteral(", "))));
 }
 
+void requireUsableSize(const tessivo::FieldSchema& schema) {
+    try {
+        tessivo::requireWithinLimit(schema);
+    } catch (const std::invalid_argument& error) {
+        throw UsageError(QStringLiteral("The schema is too large: ") +
+                         QString::fromUtf8(error.what()));
+    }
+}
+
 } // namespace
 
 tessivo::FieldSchema fromFieldOptions(const QStringList& options) {
@@ -47,8 +58,14 @@ tessivo::FieldSchema fromFieldOptions(const QStringList& options) {
             throw UsageError(
                 QStringLiteral("--field takes NAME:TYPE, for example title:string, not '%1'")
                     .arg(option));
+        // Caught here, as a usage error, rather than as a failed run in the history.
+        if (!tessivo::supportedFieldTypes().contains(type.toLower()))
+            throw UsageError(
+                QStringLiteral("--field %1: the type must be one of %2, not '%3'")
+                    .arg(name, tessivo::supportedFieldTypes().join(QStringLiteral(", ")), type));
         schema.set(name, type);
     }
+    requireUsableSize(schema);
     return schema;
 }
 
@@ -57,9 +74,21 @@ tessivo::FieldSchema fromFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw UsageError(
             QStringLiteral("Cannot read the schema file %1: %2").arg(path, file.errorString()));
-    const auto json = tessivo::Json::parse(file.readAll().toStdString(), nullptr, false);
+    const std::string text = file.readAll().toStdString();
+    tessivo::Json json;
     try {
-        if (!json.is_discarded() && json.is_object())
+        json = tessivo::parseJsonWithinLimits(text, size_t(tessivo::maxSchemaFields));
+    } catch (const tessivo::Json::exception&) {
+        // Too large to read in order, or not JSON: an unordered map counts quickly which.
+        const auto unordered = nlohmann::json::parse(text, nullptr, false);
+        if (unordered.is_object() && qsizetype(unordered.size()) > tessivo::maxSchemaFields)
+            throw UsageError(
+                QStringLiteral("The schema file %1 has %2 fields; a schema may have at most "
+                               "1,000")
+                    .arg(path, QLocale(QLocale::English).toString(qsizetype(unordered.size()))));
+    }
+    try {
+        if (json.is_object())
             return tessivo::FieldSchema::fromJson(json);
     } catch (const std::invalid_argument&) {
     }

@@ -2,6 +2,7 @@
 #include "ai/prompt_builder.h"
 #include "await_task.h"
 #include "fake_gemini_server.h"
+#include <tessivo/tessivo.h>
 
 #include <QFile>
 #include <QTcpServer>
@@ -149,6 +150,27 @@ private slots:
         const Json expected = fixture("gemini_request.json");
         QCOMPARE(QString::fromStdString(request.body.dump(2)),
                  QString::fromStdString(expected.dump(2)));
+    }
+
+    // A line break in the key would end its header and start headers of the sender's choice:
+    // the request is refused before anything is sent, wherever the key came from.
+    void aKeyWithALineBreakNeverReachesAHeader() {
+        FakeGeminiServer server;
+        server.enqueue(GeminiReply::text(QStringLiteral(R"({"title":"Widget Pro"})")));
+        ResponseCache cache;
+        const auto client = AIClientFactory::create(QStringLiteral("k\r\nX-Injected: yes"), cache,
+                                                    {std::chrono::seconds(30), server.baseUrl()});
+        const QString failure = failureOf([&] {
+            awaitTask(client->extractData(QStringLiteral("<p>Widget</p>"), Json::object(),
+                                          {{"title", "string"}}));
+        });
+        QVERIFY2(failure.contains(
+                     QStringLiteral("The API key contains a line break or a control character")),
+                 qPrintable(failure));
+        QVERIFY(server.requests().isEmpty());
+        QCOMPARE(failureOf([] { Tessivo(QStringLiteral("k\nX: y")); }),
+                 QStringLiteral("Invalid argument(s): The API key contains a line break or a "
+                                "control character"));
     }
 
     void promptInstructionsBlock() {

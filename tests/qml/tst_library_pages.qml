@@ -201,4 +201,15 @@ TestCase {
         compare(mine.customInstructions, "")
         verify(!mine.isPredefined)
     }
+
+    function test_7_a_wide_schema_shows_its_first_chips_and_how_many_more() {
+        showing = "schemas"
+        const fields = []
+        for (let i = 0; i < 30; ++i)
+            fields.push(["wide" + i, "string"])
+        awaited(AppState.savedSchemas.saveSchema("Wide", fields))
+        tryVerify(() => find.shows("+ 6 more"))
+        verify(find.shows("wide23"))
+        verify(!find.shows("wide24"))
+    }
 }

@@ -53,4 +53,47 @@ TestCase {
         verify(!find.shows("First message"))
         tryVerify(() => !find.shows("Second message"))
     }
+
+    Component {
+        id: mainWindow
+        Main {}
+    }
+
+    Finder {
+        id: inMain
+        test: test
+    }
+
+    // Closing the window during a run asks first; stopping keeps the finished pages, and the
+    // window closes once the run has ended.
+    function test_closing_during_a_run_asks_before_stopping_it() {
+        let saved = false
+        AppState.apiKey.save("test-api-key").then(() => saved = true)
+        tryVerify(() => saved, 10000)
+        const window = createTemporaryObject(mainWindow, test)
+        // The window's root item: the dialog lives in its overlay, beside the content.
+        inMain.root = window.contentItem.parent
+        testServers.setGeminiLatency(4000)
+        const url = inMain.one("https://example.com/item1")
+        url.text = testServers.pageUrl("closing")
+        url.textEdited()
+        // Pressed through their signal: the test's own events go to the test's window.
+        inMain.one("START EXTRACTION").clicked()
+        tryVerify(() => AppState.scrapingLoading.loading, 5000)
+
+        const question = "A run is in progress. Stop it and keep the finished pages?"
+        window.close()
+        tryVerify(() => inMain.shows(question))
+        inMain.one("Cancel").clicked()
+        tryVerify(() => !inMain.shows(question))
+        verify(window.visible)
+        verify(AppState.scrapingLoading.loading)
+
+        window.close()
+        tryVerify(() => inMain.shows(question))
+        inMain.one("Stop and close").clicked()
+        tryVerify(() => !AppState.scrapingLoading.loading, 10000)
+        tryVerify(() => !window.visible)
+        testServers.setGeminiLatency(300)
+    }
 }

@@ -69,4 +69,15 @@ TestCase {
         verify(AppState.apiKey.hasKey)
         compare(AppState.apiKey.key, "")
     }
+
+    function test_5_a_key_with_a_line_break_is_refused_and_the_stored_one_kept() {
+        messages.clear()
+        keyField().text = "k1\nX-Injected: yes"
+        find.click("Save Settings")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "The API key contains a line break or a "
+                + "control character (a line feed at character 3)")
+        compare(AppState.apiKey.key, "")
+        compare(keyField().text, "k1\nX-Injected: yes")
+    }
 }

@@ -1,5 +1,6 @@
 #include "data/export/result_format.h"
 
+#include <tessivo/control_characters.h>
 #include <tessivo/json_text.h>
 
 namespace veltrane {
@@ -32,9 +33,26 @@ QString asJsonLines(const QList<ScrapeHistory>& records) {
     return text;
 }
 
+// Tab and line breaks are text a cell may hold; other control characters (escape
+// sequences, bells, NULs from a page) would act on the terminal or program that shows it.
+QString withoutControlCharacters(const QString& text) {
+    if (!tessivo::hasControlCharacter(text))
+        return text;
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (!tessivo::isControlCharacter(code) || code == u'\t' || code == u'\n' || code == u'\r')
+            kept += c;
+    }
+    return kept;
+}
+
 // A spreadsheet reads a cell that starts with one of these as a formula: a page's value
 // must never become one, so such a text cell starts with a quote. Numbers stay numbers.
-QString spreadsheetSafe(const QString& text) {
+QString spreadsheetSafe(const QString& raw) {
+    // Stripped first, so that a control character cannot hide a formula start.
+    const QString text = withoutControlCharacters(raw);
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
     if (!text.isEmpty() && formulaStarts.contains(text.front()))
         return u'\'' + text;
@@ -59,7 +77,8 @@ QString cellText(const Json& value) {
     }
 }
 
-QString csvField(const QString& text) {
+QString csvField(const QString& raw) {
+    const QString text = withoutControlCharacters(raw);
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') &&
         !text.contains(u'\r'))
         return text;

@@ -1,5 +1,6 @@
 #include "data/repositories/preferences_store.h"
 
+#include "data/repositories/preferences_file_guard.h"
 #include <tessivo/exceptions.h>
 
 #include <QDir>
@@ -22,6 +23,8 @@ QString statusText(QSettings::Status status) {
 std::unique_ptr<QSettings> PreferencesStore::open() const {
     auto settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                 organisation, application);
+    preferences_file_guard::setAsideIfUnreadable(settings->fileName(),
+                                                 settings->status() == QSettings::FormatError);
     if (settings->status() != QSettings::NoError)
         throw tessivo::PlainException(
             QStringLiteral("Could not read the preferences file %1: %2")
@@ -38,10 +41,12 @@ void PreferencesStore::commit(QSettings& settings) const {
 
 std::unique_ptr<QLockFile> PreferencesStore::lock() const {
     const QString file = filePath();
-    QDir().mkpath(QFileInfo(file).path());
+    preferences_file_guard::preparePrivateFile(file);
     // Not QSettings' own "<file>.lock": it takes that one inside every sync, and a lock file
     // is not recursive.
-    auto held = std::make_unique<QLockFile>(file + QStringLiteral(".changes.lock"));
+    const QString lockPath = file + QStringLiteral(".changes.lock");
+    preferences_file_guard::requireLockablePath(lockPath, file);
+    auto held = std::make_unique<QLockFile>(lockPath);
     // A holder that died leaves a lock that is taken over at once; a live one, however slow,
     // keeps it.
     held->setStaleLockTime(0);

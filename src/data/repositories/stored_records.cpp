@@ -2,17 +2,21 @@
 
 #include <tessivo/exceptions.h>
 #include <tessivo/logger.h>
+#include <tessivo/schema_limits.h>
 
 #include <stdexcept>
 
 namespace veltrane::stored_records {
 
 tessivo::Json parseEntry(const QString& text, const QString& key) {
-    tessivo::Json json = tessivo::Json::parse(tessivo::toUtf8(text), nullptr, false);
-    if (json.is_discarded())
+    try {
+        // No record has a map larger than a field schema may be.
+        return tessivo::parseJsonWithinLimits(tessivo::toUtf8(text),
+                                              size_t(tessivo::maxSchemaFields));
+    } catch (const tessivo::Json::exception& error) {
         throw std::invalid_argument("an entry stored under \"" + tessivo::toUtf8(key) +
-                                    "\" is not valid JSON");
-    return json;
+                                    "\" is not valid JSON: " + error.what());
+    }
 }
 
 void reportUnreadable(const QString& key, qsizetype index, qsizetype count,

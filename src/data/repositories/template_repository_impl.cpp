@@ -2,6 +2,8 @@
 
 #include "data/repositories/stored_records.h"
 
+#include <stdexcept>
+
 namespace veltrane {
 
 namespace {
@@ -22,6 +24,18 @@ ScrapeTemplate predefined(const char* id, const char* name, tessivo::FieldSchema
     return ScrapeTemplate(QString::fromLatin1(name), std::move(schema),
                           QString::fromLatin1(instructions), QString::fromLatin1(id), std::nullopt,
                           true);
+}
+
+// A stored template read back; one that claims a built-in template's id is refused (and so
+// skipped with the unreadable-entry warning): the built-in one keeps its id.
+ScrapeTemplate storedTemplateFromJson(const tessivo::Json& json) {
+    ScrapeTemplate read = ScrapeTemplate::fromJson(json);
+    for (const char* builtIn : {"tmpl_events", "tmpl_jobs", "tmpl_news"}) {
+        if (read.id() == QLatin1String(builtIn))
+            throw std::invalid_argument(std::string("it has the id \"") + builtIn +
+                                        "\" of a built-in template");
+    }
+    return read;
 }
 
 } // namespace
@@ -75,7 +89,7 @@ QList<ScrapeTemplate> TemplateRepositoryImpl::getPredefinedTemplates() {
 QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::readTemplates() {
     return _reader.run([database = _database] {
         auto templates = stored_records::decode<ScrapeTemplate>(
-            database.readTexts(templatesKey), templatesKey, &ScrapeTemplate::fromJson);
+            database.readTexts(templatesKey), templatesKey, &storedTemplateFromJson);
         // Made after reading so that they carry the latest time and list before every stored
         // one.
         templates.records = getPredefinedTemplates() + templates.records;
@@ -105,7 +119,7 @@ QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTempla
         co_return;
     _database.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
         const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
-            stored, templatesKey, &ScrapeTemplate::fromJson, [&](const ScrapeTemplate& entry) {
+            stored, templatesKey, &storedTemplateFromJson, [&](const ScrapeTemplate& entry) {
                 return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
             });
         if (index < 0)
@@ -121,7 +135,7 @@ QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
     // Predefined templates are never stored: one marked so by hand goes with the deleted one.
     _database.changeList(templatesKey, [&](const QStringList& stored) {
         return stored_records::withoutMatching<ScrapeTemplate>(
-            stored, templatesKey, &ScrapeTemplate::fromJson,
+            stored, templatesKey, &storedTemplateFromJson,
             [&](const ScrapeTemplate& entry) { return entry.isPredefined() || entry.id() == id; });
     });
     co_return;

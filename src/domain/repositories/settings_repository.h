@@ -1,10 +1,19 @@
 #pragma once
 
+#include <tessivo/exceptions.h>
+
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
 namespace veltrane {
+
+// The credential store cannot serve at all (none running, locked, or not answering): asking
+// again at once will not help, so the window does not retry it.
+class CredentialStoreUnavailable : public tessivo::PlainException {
+public:
+    using tessivo::PlainException::PlainException;
+};
 
 // The user's Gemini API key.
 class SettingsRepository {

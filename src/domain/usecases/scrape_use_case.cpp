@@ -45,7 +45,8 @@ qint64 ScrapeRun::responseTokens() const {
 
 QString ScrapeRun::usageSummary() const {
     return counted(records.size(), QStringLiteral("page"), QStringLiteral("pages")) +
-           QStringLiteral(", %1 with data, ").arg(pagesWithData()) +
+           QStringLiteral(", %1 with data, ")
+               .arg(QLocale(QLocale::English).toString(pagesWithData())) +
            counted(promptTokens(), QStringLiteral("prompt token"),
                    QStringLiteral("prompt tokens")) +
            QStringLiteral(", ") +
@@ -61,8 +62,20 @@ ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
 QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstructions,
                                           tessivo::FieldSchema schema, QStringList urls,
                                           Options options) {
-    const auto apiKey = co_await _settings->getApiKey();
     const tessivo::StopToken stop = options.stop;
+    std::optional<QString> apiKey;
+    try {
+        apiKey = co_await _settings->getApiKey();
+    } catch (...) {
+        if (!stop.isStopped())
+            throw;
+    }
+    // Stopped while the credential store kept us waiting: nothing ran, nothing to record.
+    if (stop.isStopped()) {
+        ScrapeRun stopped;
+        stopped.stopped = true;
+        co_return stopped;
+    }
     QList<ScraperRepository::ScrapeOutcome> outcomes;
     try {
         if (urls.size() == 1)

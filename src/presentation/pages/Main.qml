@@ -24,8 +24,37 @@ ApplicationWindow {
     Material.background: Theme.background
     Material.foreground: "white"
 
+    // Closing during a run asks first: stopping keeps the pages that had finished, and the
+    // window closes once they are recorded.
+    property bool _closeAfterRun: false
+
+    onClosing: close => {
+        if (!AppState.scrapingLoading.loading)
+            return
+        close.accepted = false
+        if (!_closeAfterRun)
+            runInProgress.ask("Close Veltrane",
+                              "A run is in progress. Stop it and keep the finished pages?",
+                              "Stop and close", () => {
+                                  window._closeAfterRun = true
+                                  AppState.scrapingLoading.stopRun()
+                              })
+    }
+
+    Connections {
+        target: AppState.scrapingLoading
+        function onLoadingChanged() {
+            if (window._closeAfterRun && !AppState.scrapingLoading.loading)
+                window.close()
+        }
+    }
+
     MainScaffold {
         id: scaffold
         anchors.fill: parent
+    }
+
+    ConfirmDialog {
+        id: runInProgress
     }
 }

@@ -116,7 +116,7 @@ Item {
         title: "Schemas"
         icon: "schema"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
     }
 
     ItemPickerModal {
@@ -124,7 +124,7 @@ Item {
         title: "Templates"
         icon: "dashboard_customize"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
         isSystemItem: item => item.isPredefined
     }
 

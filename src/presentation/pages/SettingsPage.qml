@@ -23,7 +23,14 @@ Item {
     }
 
     function save() {
-        notifier.save(keyField.text).then(() => page.message("Settings saved successfully"))
+        const key = keyField.text
+        const problem = notifier.problemWith(key)
+        if (problem !== "") {
+            page.message(problem)
+            return
+        }
+        notifier.trySave(key).then(failure => page.message(
+            failure === "" ? "Settings saved successfully" : "Error: " + failure))
     }
 
     Component.onCompleted: fillKey()

@@ -1,5 +1,8 @@
 #include "presentation/pages/scrape_controller.h"
 
+#include <QLocale>
+#include <tessivo/schema_limits.h>
+
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "presentation/providers/record_values.h"
 #include <tessivo/exceptions.h>
@@ -50,13 +53,18 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
         emit message(QStringLiteral("Schema cannot be empty"));
         co_return;
     }
+    if (schema.size() > tessivo::maxSchemaFields) {
+        emit message(QStringLiteral("A schema may have at most 1,000 fields, this one has %1")
+                         .arg(QLocale(QLocale::English).toString(schema.size())));
+        co_return;
+    }
     ScrapeUseCase::Options options;
     options.useJavaScript = useJavaScript;
     options.leanPageText = leanPageText;
     options.listMode = listMode;
     _stop = options.stop;
     ScrapingLoadingNotifier* loading = _state.scrapingLoading();
-    loading->setLoading(true);
+    loading->setLoading(true, _stop);
     co_await runExtraction(std::move(urls), std::move(schema), std::move(customInstructions),
                            std::move(options), concurrency);
     loading->setLoading(false);

@@ -1,6 +1,8 @@
 #include "presentation/providers/api_key_notifier.h"
 
+#include "domain/entities/api_key_check.h"
 #include "presentation/providers/app_state.h"
+#include <tessivo/exceptions.h>
 
 namespace veltrane {
 
@@ -12,10 +14,27 @@ QCoro::Task<> ApiKeyNotifier::fetch() {
     _held = co_await _state.manageSettingsUseCase().getApiKey();
 }
 
+QString ApiKeyNotifier::problemWith(const QString& key) const {
+    return apiKeyProblem(key);
+}
+
 QCoro::Task<> ApiKeyNotifier::saveAsync(QString key) {
     co_await _state.manageSettingsUseCase().saveApiKey(key);
     _held = std::move(key);
     setData();
+}
+
+} // namespace veltrane
+
+namespace veltrane {
+
+QCoro::Task<QString> ApiKeyNotifier::saveOrExplain(QString key) {
+    try {
+        co_await saveAsync(std::move(key));
+    } catch (const std::exception& error) {
+        co_return tessivo::errorText(error);
+    }
+    co_return QString();
 }
 
 } // namespace veltrane

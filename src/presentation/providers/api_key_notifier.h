@@ -21,8 +21,16 @@ public:
     QString key() const { return _held.value_or(QString()); }
     bool hasKey() const { return _held.has_value(); }
 
+    // Why the key cannot be saved, or an empty text; checked before a save, so the field
+    // keeps its text and the stored key stays.
+    Q_INVOKABLE QString problemWith(const QString& key) const;
+
     QCoro::Task<> saveAsync(QString key);
     Q_INVOKABLE QCoro::QmlTask save(const QString& key) { return saveAsync(key); }
+    // The same save for the page, completing with the failure's text (empty on success), since
+    // a QML caller cannot catch: a keyring that refuses the key must not look like success.
+    QCoro::Task<QString> saveOrExplain(QString key);
+    Q_INVOKABLE QCoro::QmlTask trySave(const QString& key) { return saveOrExplain(key); }
 
 protected:
     QCoro::Task<> fetch() override;

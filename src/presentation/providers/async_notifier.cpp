@@ -1,5 +1,6 @@
 #include "presentation/providers/async_notifier.h"
 
+#include "domain/repositories/settings_repository.h"
 #include <tessivo/exceptions.h>
 
 #include <QCoroSignal>
@@ -41,6 +42,10 @@ QCoro::Task<> AsyncNotifier::build() {
             co_return;
         } catch (const std::invalid_argument&) {
             // Stored data of the wrong shape does not heal by itself: no retry.
+            setError(std::current_exception());
+            co_return;
+        } catch (const CredentialStoreUnavailable&) {
+            // Nor does a missing or locked keyring within the retries' half minute: say so now.
             setError(std::current_exception());
             co_return;
         } catch (...) {

@@ -3,16 +3,21 @@ import Veltrane
 
 // One small rounded chip per schema field, in the schema's order, flowing onto as many lines
 // as they need. With `types` each chip also shows its field's type, smaller, in accent indigo.
+// Past `limit` fields a last chip says how many more there are, so a huge schema costs no
+// more than a small one.
 Flow {
     id: chips
 
     property var names: []
     property var types: null
+    property int limit: 24
+
+    readonly property int hidden: Math.max(0, (names ? names.length : 0) - limit)
 
     spacing: 6
 
     Repeater {
-        model: chips.names
+        model: chips.hidden > 0 ? chips.names.slice(0, chips.limit) : chips.names
 
         delegate: Rectangle {
             required property string modelData
@@ -47,6 +52,26 @@ Flow {
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
+        }
+    }
+
+    Rectangle {
+        visible: chips.hidden > 0
+        width: more.implicitWidth + 16
+        height: more.implicitHeight + 8
+        radius: 6
+        color: "transparent"
+        border.color: Theme.white(0.08)
+
+        Text {
+            id: more
+
+            anchors.centerIn: parent
+            text: "+ " + chips.hidden + " more"
+            textFormat: Text.PlainText
+            color: Theme.muted
+            font.family: Theme.fontFamily
+            font.pixelSize: 12
         }
     }
 }

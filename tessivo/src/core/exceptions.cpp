@@ -1,3 +1,4 @@
+#include <tessivo/control_characters.h>
 #include <tessivo/exceptions.h>
 
 namespace tessivo {
@@ -47,15 +48,16 @@ QString TessivoException::toString() const {
 }
 
 QStringList URLValidationException::addedLines() const {
-    return {QStringLiteral("Invalid URL: ") + _invalidUrl};
+    return {QStringLiteral("Invalid URL: ") + shortenedForMessage(_invalidUrl)};
 }
 
 QStringList ScrapingException::addedLines() const {
-    return {withStatus(QStringLiteral("Failed URL: ") + _failedUrl, _statusCode)};
+    return {
+        withStatus(QStringLiteral("Failed URL: ") + shortenedForMessage(_failedUrl), _statusCode)};
 }
 
 QStringList JavaScriptScrapingException::addedLines() const {
-    return {QStringLiteral("Failed URL: ") + _failedUrl};
+    return {QStringLiteral("Failed URL: ") + shortenedForMessage(_failedUrl)};
 }
 
 QStringList TimeoutException::addedLines() const {

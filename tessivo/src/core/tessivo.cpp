@@ -13,6 +13,7 @@
 #include "utils/response_cache.h"
 #include "utils/schema_validator.h"
 #include "utils/url_validator.h"
+#include <tessivo/control_characters.h>
 #include <tessivo/logger.h>
 
 #include <QCoroTimer>
@@ -78,6 +79,9 @@ Tessivo::Tessivo(const QString& apiKey, TessivoOptions options)
     , _components(std::make_unique<Components>()) {
     if (apiKey.trimmed().isEmpty())
         throw ArgumentError(QStringLiteral("API key cannot be empty"));
+    if (hasControlCharacter(apiKey))
+        throw ArgumentError(
+            QStringLiteral("The API key contains a line break or a control character"));
 }
 
 Tessivo::~Tessivo() = default;
@@ -130,7 +134,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
     stopwatch.start();
     // Validation trims, so every fetcher must see the same trimmed text.
     url = url.trimmed();
-    log().info(QStringLiteral("Starting extraction for URL: ") + url);
+    log().info(QStringLiteral("Starting extraction for URL: ") + shortenedForMessage(url));
 
     std::exception_ptr failure;
     try {

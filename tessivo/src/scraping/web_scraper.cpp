@@ -1,4 +1,5 @@
 #include "scraping/web_scraper.h"
+#include <tessivo/control_characters.h>
 
 #include "utils/reply_wait.h"
 #include "utils/uri.h"
@@ -264,8 +265,8 @@ QString WebScraper::_decodeResponse(const Response& response) const {
         return text;
     _logger.info(QStringLiteral("Failed to decode response from %1 (status %2, %3 bytes): "
                                 "invalid UTF-8 byte sequence")
-                     .arg(response.url.toString(), QString::number(response.status),
-                          QString::number(response.body.size())));
+                     .arg(shortenedForMessage(response.url.toString()),
+                          QString::number(response.status), QString::number(response.body.size())));
     return _clientDecodedBody(response);
 }
 
@@ -296,8 +297,8 @@ bool WebScraper::_isValidUrl(const QString& url) const {
     try {
         uri = parseUriReference(url);
     } catch (const UriFormatError& error) {
-        _logger.info(QStringLiteral("Something went wrong with validating ") + url +
-                     QStringLiteral(": ") + error.message());
+        _logger.info(QStringLiteral("Something went wrong with validating ") +
+                     shortenedForMessage(url) + QStringLiteral(": ") + error.message());
         return false;
     }
     return (uri.scheme == u"http" || uri.scheme == u"https") && uri.hasAuthority &&

@@ -1,4 +1,7 @@
 #include <tessivo/json_text.h>
+#include <tessivo/schema_limits.h>
+
+#include <vector>
 
 namespace tessivo {
 
@@ -12,6 +15,37 @@ Json parseJson(std::string_view text) {
         return true;
     };
     return Json::parse(text, boundDepth);
+}
+
+Json parseJsonWithinLimits(std::string_view text, size_t maxMembers) {
+    // Members counted per open map; a list counts nothing.
+    std::vector<size_t> members;
+    const auto bound = [&members, maxMembers](int depth, Json::parse_event_t event, Json&) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            if (depth >= maxJsonDepth)
+                throw Json::parse_error::create(
+                    101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels",
+                    nullptr);
+            members.push_back(0);
+            break;
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            members.pop_back();
+            break;
+        case Json::parse_event_t::key:
+            if (!members.empty() && ++members.back() > maxMembers)
+                throw Json::parse_error::create(
+                    101, 0, "a map with more than " + std::to_string(maxMembers) + " members",
+                    nullptr);
+            break;
+        case Json::parse_event_t::value:
+            break;
+        }
+        return true;
+    };
+    return Json::parse(text, bound);
 }
 
 QString compactJson(const Json& value) {

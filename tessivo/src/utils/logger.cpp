@@ -1,5 +1,6 @@
 #include <tessivo/logger.h>
 
+#include <tessivo/control_characters.h>
 #include <tessivo/date_time.h>
 
 namespace tessivo {
@@ -30,8 +31,9 @@ bool isErrorLevel(LogLevel level) {
     return level == LogLevel::error || level == LogLevel::critical;
 }
 
+// Log lines carry text from pages and the model: escape sequences in it must show, not act.
 void writeLine(FILE* stream, const QString& line) {
-    const QByteArray bytes = (line + u'\n').toUtf8();
+    const QByteArray bytes = (escapeControlCharacters(line) + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
     std::fflush(stream);
 }

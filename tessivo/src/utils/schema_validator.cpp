@@ -1,6 +1,7 @@
 #include "utils/schema_validator.h"
 
 #include <tessivo/exceptions.h>
+#include <tessivo/schema_limits.h>
 
 #include <QStringList>
 
@@ -8,18 +9,13 @@ namespace tessivo {
 
 namespace {
 
-const QStringList supportedTypes{QStringLiteral("string"),  QStringLiteral("number"),
-                                 QStringLiteral("integer"), QStringLiteral("boolean"),
-                                 QStringLiteral("array"),   QStringLiteral("object"),
-                                 QStringLiteral("date"),    QStringLiteral("url"),
-                                 QStringLiteral("email"),   QStringLiteral("text")};
-
 void validateField(const QString& name, const QString& type) {
     if (name.trimmed().isEmpty())
         throw SchemaValidationException(QStringLiteral("Schema field names cannot be empty"));
     if (type.trimmed().isEmpty())
         throw SchemaValidationException(
             QStringLiteral("Schema field type cannot be empty for field \"%1\"").arg(name));
+    const QStringList& supportedTypes = supportedFieldTypes();
     if (!supportedTypes.contains(type.trimmed().toLower()))
         throw SchemaValidationException(
             QStringLiteral("Unsupported schema type \"%1\" for field \"%2\". Supported types: %3")
@@ -31,6 +27,11 @@ void validateField(const QString& name, const QString& type) {
 void SchemaValidator::validate(const FieldSchema& schema) const {
     if (schema.isEmpty())
         throw SchemaValidationException(QStringLiteral("Schema cannot be empty"));
+    try {
+        requireWithinLimit(schema);
+    } catch (const std::invalid_argument& error) {
+        throw SchemaValidationException(QString::fromUtf8(error.what()));
+    }
     for (const auto& [name, type] : schema)
         validateField(name, type);
 }

@@ -3,6 +3,7 @@
 
 #include "ai/gemini/gemini_exceptions.h"
 #include "utils/reply_wait.h"
+#include <tessivo/control_characters.h>
 
 #include <QHostAddress>
 #include <QNetworkReply>
@@ -72,6 +73,11 @@ QNetworkRequest GeminiRestClient::buildRequest(const QString& method) const {
     url.setPath(url.path() + u'/' + method);
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    // A line break in a header value would end the header and let the rest become headers or
+    // body of its own.
+    if (hasControlCharacter(_apiKey))
+        throw GeminiException(
+            QStringLiteral("The API key contains a line break or a control character"));
     request.setRawHeader(QByteArrayLiteral("x-goog-api-key"), _apiKey.toUtf8());
     // A redirect would carry the key header to wherever it points.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,

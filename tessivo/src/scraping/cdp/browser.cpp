@@ -202,9 +202,15 @@ void Browser::startLauncher(const QString& executable, const QStringList& argume
     QDir().mkpath(temporary);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), temporary);
+    // The browser runs pages nobody vetted, and its helpers may write crash reports: it gets
+    // none of the keys the caller may hold in its environment.
+    for (const char* secret : {"GEMINI_API_KEY", "GOOGLE_API_KEY"})
+        environment.remove(QLatin1String(secret));
     _launcher.setProcessEnvironment(environment);
     // Chromium reads the pipe on descriptor 3 and writes it on 4.
     _launcher.setChildProcessModifier([browserEnd] {
+        // A caller that ignores SIGPIPE must not pass that on to the browser.
+        ::signal(SIGPIPE, SIG_DFL);
         const int spare = ::fcntl(browserEnd, F_DUPFD, 5);
         ::dup2(spare, 3);
         ::dup2(spare, 4);

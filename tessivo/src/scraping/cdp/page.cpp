@@ -1,4 +1,5 @@
 #include "scraping/cdp/page.h"
+#include <tessivo/control_characters.h>
 
 #include "scraping/cdp/browser_error.h"
 
@@ -94,7 +95,7 @@ QCoro::Task<QString> Page::startNavigation(const QString& url, milliseconds time
     }
     const std::string errorText = answer.value("errorText", std::string());
     if (!errorText.empty() && errorText != httpErrorPageText)
-        throw BrowserError(fromUtf8(errorText) + QStringLiteral(" at ") + url);
+        throw BrowserError(fromUtf8(errorText) + QStringLiteral(" at ") + shortenedForMessage(url));
     co_return fromUtf8(answer.value("loaderId", std::string()));
 }
 
