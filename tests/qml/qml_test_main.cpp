@@ -15,6 +15,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
+#include <algorithm>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -49,6 +50,12 @@ public:
     Q_INVOKABLE QString lastPrompt() const {
         const auto requests = _gemini.requests();
         return requests.isEmpty() ? QString() : requests.last().prompt();
+    }
+    // How many requests the page server has had for `path`.
+    Q_INVOKABLE int pageRequests(const QString& path) const {
+        const auto requests = _pages.requests();
+        return int(std::count_if(requests.cbegin(), requests.cend(),
+                                 [&](const HttpRequest& r) { return r.path() == path.toUtf8(); }));
     }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));

@@ -11,12 +11,12 @@ Item {
     signal message(string text)
 
     function confirmClear() {
-        confirm.ask("Clear History", "Are you sure you want to delete all history?", "Clear",
+        confirm.ask(qsTr("Clear History"), qsTr("Are you sure you want to delete all history?"), qsTr("Clear"),
                     () => AppState.history.clear())
     }
 
     function confirmDelete(id) {
-        confirm.ask("Delete Item", "Are you sure you want to delete this result?", "Delete",
+        confirm.ask(qsTr("Delete Item"), qsTr("Are you sure you want to delete this result?"), qsTr("Delete"),
                     () => AppState.history.deleteItem(id))
     }
 
@@ -34,12 +34,12 @@ Item {
         spacing: 0
 
         PageTitleBar {
-            title: "Extraction History"
+            title: qsTr("Extraction History")
             Layout.fillWidth: true
 
             IconButton {
                 iconName: "delete_sweep"
-                tooltip: "Clear History"
+                tooltip: qsTr("Clear History")
                 onClicked: page.confirmClear()
             }
         }
@@ -47,8 +47,8 @@ Item {
         AsyncListBody {
             notifier: AppState.history
             emptyIcon: "history"
-            emptyTitle: "No history yet"
-            emptyMessage: "Your extracted data will appear here"
+            emptyTitle: qsTr("No history yet")
+            emptyMessage: qsTr("Your extracted data will appear here")
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -56,8 +56,8 @@ Item {
                 required property int index
                 required property string entryId
 
-                x: 24
-                width: ListView.view.width - 48
+                x: Theme.spacingPage
+                width: ListView.view.width - 2 * Theme.spacingPage
                 enterDelay: index * 50
                 onOpenDetails: details.show(AppState.history.get(index))
                 onDeleteRequested: page.confirmDelete(entryId)

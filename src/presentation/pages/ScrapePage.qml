@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane
 
@@ -14,7 +13,7 @@ Item {
     property var resultText: null
     property string selectedTemplateId
     readonly property string mode: busy ? "busy" : (resultText !== null ? "result" : "input")
-    readonly property var typeNames: ["string", "number", "boolean", "object", "array"]
+    readonly property var typeNames: schemaFields.typeNames
     property var _runUrls: []
 
     signal message(string text)
@@ -26,23 +25,14 @@ Item {
         return texts
     }
 
-    // The field schema as ordered [name, type] pairs, by the controller's rule.
+    // The field schema as ordered [name, type] pairs.
     function currentSchema() {
-        const pairs = []
-        for (let i = 0; i < schemaRows.count; ++i)
-            pairs.push([schemaRows.get(i).key, schemaRows.get(i).type])
-        return controller.buildSchema(pairs)
-    }
-
-    function replaceRows(names, types) {
-        schemaRows.clear()
-        for (let i = 0; i < names.length; ++i)
-            schemaRows.append({ "key": names[i], "type": types[i] })
+        return schemaFields.schema()
     }
 
     function loadTemplate(template) {
         selectedTemplateId = template.entryId
-        replaceRows(template.fieldNames, template.fieldTypes)
+        schemaFields.load(template.fieldNames, template.fieldTypes)
         instructions.text = template.customInstructions
     }
 
@@ -63,18 +53,18 @@ Item {
     function browseSchemas() {
         controller.browseSchemas().then(function (items) {
             if (items)
-                schemaPicker.pick(items, schema => replaceRows(schema.fieldNames, schema.fieldTypes))
+                schemaPicker.pick(items, schema => schemaFields.load(schema.fieldNames, schema.fieldTypes))
         })
     }
 
     function saveSchema() {
-        nameDialog.ask("Save Schema", "e.g. Products", function (name) {
+        nameDialog.ask(qsTr("Save Schema"), qsTr("e.g. Products"), function (name) {
             AppState.savedSchemas.saveSchema(name, currentSchema())
         })
     }
 
     function saveTemplate() {
-        nameDialog.ask("Save as Template", "e.g. Real Estate", function (name) {
+        nameDialog.ask(qsTr("Save as Template"), qsTr("e.g. Real Estate"), function (name) {
             AppState.templates.saveTemplate(name, currentSchema(), instructions.text)
         })
     }
@@ -84,10 +74,9 @@ Item {
         ListElement { text: "" }
     }
 
-    ListModel {
-        id: schemaRows
-        ListElement { key: "title"; type: "string" }
-        ListElement { key: "description"; type: "string" }
+    FieldSchemaModel {
+        id: schemaFields
+        Component.onCompleted: load(["title", "description"], ["string", "string"])
     }
 
     ScrapeController {
@@ -96,42 +85,25 @@ Item {
         onMessage: text => page.message(text)
     }
 
-    ResultExporter {
-        id: exporter
-    }
-
     NameDialog {
         id: nameDialog
     }
 
     ItemPickerModal {
         id: schemaPicker
-        title: "Schemas"
+        title: qsTr("Schemas")
         icon: "schema"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => qsTr("%1 fields").arg(item.fieldCount)
     }
 
     ItemPickerModal {
         id: templatePicker
-        title: "Templates"
+        title: qsTr("Templates")
         icon: "dashboard_customize"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + " fields"
+        itemSubtitle: item => qsTr("%1 fields").arg(item.fieldCount)
         isSystemItem: item => item.isPredefined
-    }
-
-    FileDialog {
-        id: exportDialog
-        title: "Export Result"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "json"
-        nameFilters: ["JSON (*.json)", "CSV (*.csv)"]
-        onAccepted: {
-            const error = exporter.exportTo(selectedFile, page.resultText, page._runUrls)
-            if (error !== "")
-                page.message("Error: " + error)
-        }
     }
 
     ColumnLayout {
@@ -139,7 +111,7 @@ Item {
         spacing: 0
 
         PageTitleBar {
-            title: "New Extraction"
+            title: qsTr("New Extraction")
             Layout.fillWidth: true
         }
 
@@ -159,11 +131,11 @@ Item {
                     Layout.fillWidth: true
                     Layout.maximumWidth: 920
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.margins: 24
-                    spacing: 28
+                    Layout.margins: Theme.spacingPage
+                    spacing: Theme.spacingSection
 
                     SectionCard {
-                        title: "Target URL(s)"
+                        title: qsTr("Target URL(s)")
                         Layout.fillWidth: true
 
                         UrlInputList {
@@ -183,8 +155,7 @@ Item {
 
                     SchemaSection {
                         visible: page.mode === "input"
-                        rows: schemaRows
-                        typeNames: page.typeNames
+                        fields: schemaFields
                         onBrowse: page.browseSchemas()
                         onSaveSchema: page.saveSchema()
                         onSaveTemplate: page.saveTemplate()
@@ -208,7 +179,7 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScrapingLoadingView {
-                            message: "Extracting data with AI..."
+                            message: qsTr("Extracting data with AI...")
                             pagesDone: controller.pagesDone
                             pagesTotal: controller.pagesTotal
                             onStop: controller.stop()
@@ -224,8 +195,8 @@ Item {
                             usageText: controller.usageText
                             viewerMaxHeight: Math.max(240, scroller.height - 220)
                             onStartNew: page.resultText = null
-                            onCopy: controller.copyResult(page.resultText)
-                            onExportResult: exportDialog.open()
+                            urls: page._runUrls
+                            onMessage: text => page.message(text)
                         }
                     }
                 }
@@ -234,7 +205,7 @@ Item {
 
         ActionBottomBar {
             visible: page.mode !== "result"
-            label: "Start Extraction"
+            label: qsTr("Start Extraction")
             isLoading: page.busy
             onPressed: page.start()
             Layout.fillWidth: true

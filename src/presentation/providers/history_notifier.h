@@ -12,6 +12,20 @@ class HistoryNotifier : public ListNotifier {
     Q_OBJECT
 
 public:
+    // The roles of its list model, each beside its value in rowOf().
+    enum Role {
+        EntryIdRole = RecordListModel::IdRole,
+        UrlRole,
+        TimestampRole,
+        DateTextRole,
+        ResultDataRole,
+        FieldNamesRole,
+        FieldTypesRole,
+        FieldCountRole,
+        CustomInstructionsRole,
+    };
+    Q_ENUM(Role)
+
     HistoryNotifier(AppState& state, Delay delay);
 
     const QList<ScrapeHistory>& held() const { return _held; }

@@ -10,7 +10,7 @@ SectionCard {
     property alias concurrency: card.concurrency
     property alias leanPageText: card.leanPageText
 
-    title: "Advanced Settings"
+    title: qsTr("Advanced Settings")
 
     AdvancedSettingsCard {
         id: card

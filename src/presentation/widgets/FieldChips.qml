@@ -9,7 +9,7 @@ Flow {
     property var names: []
     property var types: null
 
-    spacing: 6
+    spacing: Theme.spacingXSmall
 
     Repeater {
         model: chips.names
@@ -18,7 +18,7 @@ Flow {
             required property string modelData
             required property int index
 
-            width: row.implicitWidth + 16
+            width: row.implicitWidth + 2 * Theme.spacingSmall
             height: row.implicitHeight + 8
             radius: 6
             color: Theme.white(0.05)
@@ -28,22 +28,20 @@ Flow {
                 id: row
 
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Theme.spacingXSmall
 
-                Text {
+                AppText {
                     text: modelData
                     color: Theme.white(0.8)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     font.weight: chips.types ? Font.Medium : Font.Normal
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
+                AppText {
                     visible: chips.types !== null
                     text: chips.types ? chips.types[index] : ""
                     color: Theme.accent
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.fontSizeTiny
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }
