@@ -71,7 +71,7 @@ Item {
                         text: qsTr("API Configuration")
                         color: "white"
                         font.pixelSize: Theme.fontSizeTitle
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
                     AppText {
                         text: qsTr("Enter your Gemini API key to start scraping.")

@@ -96,7 +96,7 @@ Popup {
 
                 PageTitle {
                     text: sheet.title
-                    font.bold: true
+                    font.weight: Font.Bold
                     Layout.fillWidth: true
                 }
                 IconButton {

@@ -92,7 +92,7 @@ Drawer {
                 text: picker.title
                 color: "white"
                 font.pixelSize: Theme.fontSizeTitle
-                font.bold: true
+                font.weight: Font.Bold
                 Layout.fillWidth: true
             }
             IconButton {

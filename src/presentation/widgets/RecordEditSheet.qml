@@ -73,7 +73,7 @@ BottomSheet {
                 visible: sheet.withInstructions
                 text: qsTr("Custom Instructions")
                 color: "white"
-                font.bold: true
+                font.weight: Font.Bold
                 Layout.topMargin: Theme.spacingSmall
             }
             ScrollView {
@@ -116,7 +116,7 @@ BottomSheet {
                 SectionHeading {
                     text: sheet.fieldsHeading
                     color: "white"
-                    font.bold: true
+                    font.weight: Font.Bold
                     Layout.fillWidth: true
                 }
                 AppButton {

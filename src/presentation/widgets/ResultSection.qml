@@ -26,7 +26,7 @@ ColumnLayout {
     ResultHeader {
         title: qsTr("Extraction Result")
         heading.font.pixelSize: Theme.fontSizeSubtitle
-        heading.font.bold: true
+        heading.font.weight: Font.Bold
         resultText: section.text
         urls: section.urls
         onMessage: text => section.message(text)
