@@ -1,8 +1,12 @@
 // The result viewer's rows for each kind of result text, and the result's export to files.
-#include "presentation/widgets/result_exporter.h"
+#include "presentation/widgets/result_actions.h"
 #include "presentation/widgets/result_rows_model.h"
 
+#include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -94,10 +98,22 @@ private slots:
                               "label 1 TITLE", "value 2 C"}));
     }
 
+    // Qt's model checker over the rows while one result text replaces another.
+    void rowsKeepTheModelContract() {
+        ResultRowsModel model;
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        for (const char* text : {R"({"a":[1,2],"b":{"c":null}})", "[]", "not json", "",
+                                 R"([{"x":1},{"x":2}])", "{}"}) {
+            model.setText(QString::fromUtf8(text));
+            QVERIFY(model.rowCount() == model.rows().size());
+        }
+    }
+
     void jsonExportIsPrettyInTheResultsOrder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("result.json"));
-        const QString error = ResultExporter().exportTo(
+        const QString error = ResultActions::exportTo(
             QUrl::fromLocalFile(path), QStringLiteral(R"({"zeta":1,"alpha":[true]})"), {"u"});
         QCOMPARE(error, QString());
         QCOMPARE(readAll(path),
@@ -107,7 +123,7 @@ private slots:
     void csvExportHasOneRowPerUrl() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("result.CSV"));
-        const QString error = ResultExporter().exportTo(
+        const QString error = ResultActions::exportTo(
             QUrl::fromLocalFile(path),
             QStringLiteral("[{\"title\":\"Lamp, \\\"Pro\\\"\",\"tags\":[\"a\",\"b\"]},null]"),
             {"https://a.test/", "https://b.test/"});
@@ -138,23 +154,49 @@ private slots:
         QFETCH(QString, result);
         QFETCH(QStringList, urls);
         QFETCH(QString, expected);
-        QCOMPARE(ResultExporter::csvText(result, urls), expected);
+        QCOMPARE(ResultActions::csvText(result, urls), expected);
     }
 
     void aFailedExportLeavesNoFileAndSaysWhy() {
         QTemporaryDir dir;
         const QString missingFolder = dir.filePath(QStringLiteral("gone/result.json"));
         QVERIFY(
-            !ResultExporter().exportTo(QUrl::fromLocalFile(missingFolder), "{}", {"u"}).isEmpty());
+            !ResultActions::exportTo(QUrl::fromLocalFile(missingFolder), "{}", {"u"}).isEmpty());
         QVERIFY(!QFile::exists(missingFolder));
 
         const QString notJson = dir.filePath(QStringLiteral("raw.json"));
-        QCOMPARE(ResultExporter().exportTo(QUrl::fromLocalFile(notJson), "oops", {"u"}),
+        QCOMPARE(ResultActions::exportTo(QUrl::fromLocalFile(notJson), "oops", {"u"}),
                  QStringLiteral("The result is not JSON"));
         QVERIFY(!QFile::exists(notJson));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
+
+    // As the result header drives it: the shown text and its URLs set, then copy or export,
+    // each saying what happened.
+    void actionsCopyCompactJsonAndSayWhatFailed() {
+        ResultActions actions;
+        QSignalSpy messages(&actions, &ResultActions::message);
+        actions.setProperty("text", QStringLiteral("{ \"b\": 1,\n \"a\": [2.0, \"x\"] }"));
+        actions.setProperty("urls", QStringList{"https://a.test/"});
+        actions.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(R"({"b":1,"a":[2.0,"x"]})"));
+        actions.setProperty("text", QStringLiteral("Raw: not json"));
+        actions.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Raw: not json"));
+
+        QTemporaryDir dir;
+        actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
+        QCOMPARE(messages.count(), 3);
+        QCOMPARE(messages.at(0).first().toString(), QStringLiteral("Result copied"));
+        QCOMPARE(messages.at(2).first().toString(),
+                 QStringLiteral("Error: The result is not JSON"));
+        actions.setProperty("text", QStringLiteral(R"({"a":1})"));
+        actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
+        QCOMPARE(messages.count(), 3); // written, nothing to say
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("result.json"))),
+                 QStringLiteral("{\n  \"a\": 1\n}\n"));
+    }
 };
 
-QTEST_GUILESS_MAIN(TestResultDisplay)
+QTEST_MAIN(TestResultDisplay)
 #include "test_result_display.moc"

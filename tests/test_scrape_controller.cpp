@@ -8,7 +8,6 @@
 #include "presentation/pages/scrape_controller.h"
 #include "temporary_config_home.h"
 
-#include <QClipboard>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QFile>
@@ -24,13 +23,6 @@ using namespace testsupport;
 namespace {
 
 const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
-
-QVariantList pairs(std::initializer_list<std::pair<const char*, const char*>> rows) {
-    QVariantList list;
-    for (const auto& [name, type] : rows)
-        list.append(QVariant(QVariantList{QString::fromUtf8(name), QString::fromUtf8(type)}));
-    return list;
-}
 
 } // namespace
 
@@ -102,29 +94,6 @@ private slots:
     }
 
     void cleanupTestCase() { awaitTask(forgetApiKey()); }
-
-    void buildSchemaTrimsDropsBlanksAndMergesDuplicates_data() {
-        QTest::addColumn<QVariantList>("rows");
-        QTest::addColumn<QVariantList>("expected");
-        QTest::newRow("defaults") << pairs({{"title", "string"}, {"description", "string"}})
-                                  << pairs({{"title", "string"}, {"description", "string"}});
-        QTest::newRow("blank and spaced")
-            << pairs({{"name", "string"}, {"   ", "number"}, {" price ", "number"}})
-            << pairs({{"name", "string"}, {"price", "number"}});
-        QTest::newRow("duplicate keeps first place, last type")
-            << pairs({{"a", "string"}, {"b", "number"}, {"a ", "array"}})
-            << pairs({{"a", "array"}, {"b", "number"}});
-        QTest::newRow("order kept, not sorted")
-            << pairs({{"zeta", "string"}, {"alpha", "boolean"}})
-            << pairs({{"zeta", "string"}, {"alpha", "boolean"}});
-        QTest::newRow("all blank") << pairs({{"", "string"}}) << QVariantList();
-    }
-
-    void buildSchemaTrimsDropsBlanksAndMergesDuplicates() {
-        QFETCH(QVariantList, rows);
-        QFETCH(QVariantList, expected);
-        QCOMPARE(_controller->buildSchema(rows), expected);
-    }
 
     void inputChecksShowTheirMessageAndNeverSetTheFlag_data() {
         QTest::addColumn<QStringList>("urls");
@@ -280,12 +249,6 @@ private slots:
         QCOMPARE(first.value(QStringLiteral("isPredefined")), QVariant(true));
         QVERIFY(first.value(QStringLiteral("fieldCount")).toInt() > 0);
         QVERIFY(messages().isEmpty());
-    }
-
-    void copyPutsCompactJsonOnTheClipboard() {
-        _controller->copyResult(QStringLiteral("{ \"b\": 1,\n \"a\": [2.0, \"x\"] }"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(R"({"b":1,"a":[2.0,"x"]})"));
-        QCOMPARE(messages(), QStringList{"Result copied"});
     }
 };
 

@@ -14,7 +14,7 @@ VELTRANE_PACKAGES=(
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform libqt6svg6
     fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring tzdata
-    libbenchmark-dev zlib1g-dev libssl-dev libxml2-dev
+    zlib1g-dev libssl-dev libxml2-dev qt6-l10n-tools
     desktop-file-utils appstream dpkg-dev file
 )
 

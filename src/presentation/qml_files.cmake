@@ -12,14 +12,19 @@ set(VELTRANE_QML_FILES
     widgets/AdvancedSettingsCard.qml
     widgets/AdvancedSettingsSection.qml
     widgets/AppButton.qml
+    widgets/AppDialog.qml
+    widgets/AppText.qml
     widgets/AppTextField.qml
     widgets/AsyncListBody.qml
     widgets/AsyncStatusView.qml
+    widgets/Badge.qml
     widgets/BottomSheet.qml
+    widgets/Caption.qml
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml
     widgets/EmptyStateView.qml
     widgets/FieldChips.qml
+    widgets/FieldRowsEditor.qml
     widgets/HistoryCard.qml
     widgets/HistoryDetailsSheet.qml
     widgets/Icon.qml
@@ -31,19 +36,22 @@ set(VELTRANE_QML_FILES
     widgets/LibraryPage.qml
     widgets/ListCard.qml
     widgets/MessageBar.qml
+    widgets/ModalShade.qml
     widgets/NameDialog.qml
+    widgets/PageTitle.qml
     widgets/PageTitleBar.qml
     widgets/PickerTile.qml
     widgets/RecordEditSheet.qml
+    widgets/ResultHeader.qml
     widgets/ResultRowDelegate.qml
     widgets/ResultSection.qml
     widgets/ResultViewer.qml
     widgets/SchemaCard.qml
     widgets/SchemaEditSheet.qml
-    widgets/SchemaEditor.qml
     widgets/SchemaSection.qml
     widgets/ScrapingLoadingView.qml
     widgets/SectionCard.qml
+    widgets/SectionHeading.qml
     widgets/Sidebar.qml
     widgets/SlideInAnimation.qml
     widgets/TemplateCard.qml

@@ -30,34 +30,54 @@ QML_FOREIGN_NAMESPACE(veltrane::AsyncStatus)
 QML_NAMED_ELEMENT(AsyncStatus)
 } // namespace AsyncStatusForeign
 
-// The notifiers reach QML only as AppState's properties.
+// The notifiers reach QML only as AppState's properties; QML names their types, to declare
+// what a component takes, but never makes one.
+
+struct AsyncNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(veltrane::AsyncNotifier)
+    QML_NAMED_ELEMENT(AsyncNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
+};
+
+struct ListNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(veltrane::ListNotifier)
+    QML_NAMED_ELEMENT(ListNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
+};
 
 struct HistoryNotifierForeign {
     Q_GADGET
     QML_FOREIGN(veltrane::HistoryNotifier)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(HistoryNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
 };
 
 struct SavedSchemasNotifierForeign {
     Q_GADGET
     QML_FOREIGN(veltrane::SavedSchemasNotifier)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(SavedSchemasNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
 };
 
 struct TemplatesNotifierForeign {
     Q_GADGET
     QML_FOREIGN(veltrane::TemplatesNotifier)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(TemplatesNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
 };
 
 struct ApiKeyNotifierForeign {
     Q_GADGET
     QML_FOREIGN(veltrane::ApiKeyNotifier)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ApiKeyNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
 };
 
 struct ScrapingLoadingNotifierForeign {
     Q_GADGET
     QML_FOREIGN(veltrane::ScrapingLoadingNotifier)
-    QML_ANONYMOUS
+    QML_NAMED_ELEMENT(ScrapingLoadingNotifier)
+    QML_UNCREATABLE("A notifier comes from AppState")
 };

@@ -17,6 +17,7 @@
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
 #include <QtQuickTest>
+#include <algorithm>
 #include <memory>
 #include <qt6keychain/keychain.h>
 
@@ -70,6 +71,12 @@ public:
                 now - std::chrono::seconds(count - n));
         QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
             std::move(entries)));
+    }
+    // How many requests the page server has had for `path`.
+    Q_INVOKABLE int pageRequests(const QString& path) const {
+        const auto requests = _pages.requests();
+        return int(std::count_if(requests.cbegin(), requests.cend(),
+                                 [&](const HttpRequest& r) { return r.path() == path.toUtf8(); }));
     }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));

@@ -28,8 +28,11 @@ TestCase {
         signalName: "message"
     }
 
+    // The field itself; while the key is masked, its accessible name is on a stand-in.
     function keyField() {
-        return find.one("Gemini API Key")
+        const found = find.all(item => item.placeholderText === "Enter your API key...")
+        compare(found.length, 1)
+        return found[0]
     }
 
     function test_1_without_a_key_the_field_stays_empty() {
@@ -43,7 +46,11 @@ TestCase {
     }
 
     function test_2_saves_the_text_exactly_as_typed() {
-        find.type("Gemini API Key", "  key with spaces ")
+        mouseClick(keyField())
+        keyField().selectAll()
+        keySequence(StandardKey.Delete)
+        for (const ch of "  key with spaces ")
+            keyClick(ch)
         find.click("Save Settings")
         tryCompare(messages, "count", 1)
         compare(messages.signalArguments[0][0], "Settings saved successfully")

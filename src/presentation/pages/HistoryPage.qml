@@ -14,12 +14,12 @@ Item {
     signal message(string text)
 
     function confirmClear() {
-        confirm.ask("Clear History", "Are you sure you want to delete all history?", "Clear",
+        confirm.ask(qsTr("Clear History"), qsTr("Are you sure you want to delete all history?"), qsTr("Clear"),
                     () => AppState.history.clear())
     }
 
     function confirmDelete(id) {
-        confirm.ask("Delete Item", "Are you sure you want to delete this result?", "Delete",
+        confirm.ask(qsTr("Delete Item"), qsTr("Are you sure you want to delete this result?"), qsTr("Delete"),
                     () => AppState.history.deleteItem(id))
     }
 
@@ -37,25 +37,25 @@ Item {
         spacing: 0
 
         PageTitleBar {
-            title: "Extraction History"
+            title: qsTr("Extraction History")
             Layout.fillWidth: true
 
             IconButton {
                 iconName: "delete_sweep"
-                tooltip: "Clear History"
+                tooltip: qsTr("Clear History")
                 onClicked: page.confirmClear()
             }
         }
 
         AppTextField {
-            placeholderText: "Search history..."
+            placeholderText: qsTr("Search history...")
             leadingIcon: "search"
             text: AppState.history.searchText
             Layout.fillWidth: true
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.topMargin: 8
-            Layout.bottomMargin: 8
+            Layout.leftMargin: Theme.spacingPage
+            Layout.rightMargin: Theme.spacingPage
+            Layout.topMargin: Theme.spacingSmall
+            Layout.bottomMargin: Theme.spacingSmall
             onTextEdited: AppState.history.searchText = text
         }
 
@@ -66,9 +66,9 @@ Item {
 
             notifier: AppState.history
             emptyIcon: searching ? "search_off" : "history"
-            emptyTitle: searching ? "No matching entries" : "No history yet"
-            emptyMessage: searching ? "No URL, instructions or field name contains your search"
-                                    : "Your extracted data will appear here"
+            emptyTitle: searching ? qsTr("No matching entries") : qsTr("No history yet")
+            emptyMessage: searching ? qsTr("No URL, instructions or field name contains your search")
+                                    : qsTr("Your extracted data will appear here")
             Layout.fillWidth: true
             Layout.fillHeight: true
 
@@ -76,8 +76,8 @@ Item {
                 required property int index
                 required property string entryId
 
-                x: 24
-                width: ListView.view.width - 48
+                x: Theme.spacingPage
+                width: ListView.view.width - 2 * Theme.spacingPage
                 enterDelay: index * 50
                 onOpenDetails: details.show(AppState.history.get(index))
                 onDeleteRequested: page.confirmDelete(entryId)

@@ -18,6 +18,7 @@ ApplicationWindow {
     font.family: Theme.fontFamily
     font.pixelSize: Theme.fontSizeBody
 
+    // The controls' colours come from the theme here, and only here.
     Material.theme: Material.Dark
     Material.primary: Theme.primary
     Material.accent: Theme.primary

@@ -10,11 +10,11 @@ Item {
 
     property alias currentIndex: pages.currentIndex
     readonly property var entries: [
-        { "title": "New Scrape", "icon": "add" },
-        { "title": "History", "icon": "history" },
-        { "title": "Schemas", "icon": "schema" },
-        { "title": "Templates", "icon": "dashboard_customize" },
-        { "title": "Settings", "icon": "settings" }
+        { "title": qsTr("New Scrape"), "icon": "add" },
+        { "title": qsTr("History"), "icon": "history" },
+        { "title": qsTr("Schemas"), "icon": "schema" },
+        { "title": qsTr("Templates"), "icon": "dashboard_customize" },
+        { "title": qsTr("Settings"), "icon": "settings" }
     ]
     property alias messageBar: messageBar
 

@@ -6,21 +6,21 @@ import Veltrane
 LibraryPage {
     id: page
 
-    title: "Saved Schemas"
+    title: qsTr("Saved Schemas")
     notifier: AppState.savedSchemas
     emptyIcon: "schema"
-    emptyTitle: "No saved schemas"
-    emptyMessage: "Save frequently used schema fields here"
-    deleteTitle: "Delete Schema"
-    deleteText: "Are you sure you want to delete this schema?"
+    emptyTitle: qsTr("No saved schemas")
+    emptyMessage: qsTr("Save frequently used schema fields here")
+    deleteTitle: qsTr("Delete Schema")
+    deleteText: qsTr("Are you sure you want to delete this schema?")
     editor: sheet
 
     card: SchemaCard {
         required property int index
         required property string entryId
 
-        x: 24
-        width: ListView.view.width - 48
+        x: Theme.spacingPage
+        width: ListView.view.width - 2 * Theme.spacingPage
         enterDelay: index * 50
         onEditRequested: page.edit(entryId)
         onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane
 
@@ -14,7 +13,7 @@ Item {
     property var resultText: null
     property string selectedTemplateId
     readonly property string mode: busy ? "busy" : (resultText !== null ? "result" : "input")
-    readonly property var typeNames: ["string", "number", "boolean", "object", "array"]
+    readonly property var typeNames: schemaFields.typeNames
     property var _runUrls: []
 
     signal message(string text)
@@ -26,23 +25,14 @@ Item {
         return texts
     }
 
-    // The field schema as ordered [name, type] pairs, by the controller's rule.
+    // The field schema as ordered [name, type] pairs.
     function currentSchema() {
-        const pairs = []
-        for (let i = 0; i < schemaRows.count; ++i)
-            pairs.push([schemaRows.get(i).key, schemaRows.get(i).type])
-        return controller.buildSchema(pairs)
-    }
-
-    function replaceRows(names, types) {
-        schemaRows.clear()
-        for (let i = 0; i < names.length; ++i)
-            schemaRows.append({ "key": names[i], "type": types[i] })
+        return schemaFields.schema()
     }
 
     function loadTemplate(template) {
         selectedTemplateId = template.entryId
-        replaceRows(template.fieldNames, template.fieldTypes)
+        schemaFields.load(template.fieldNames, template.fieldTypes)
         instructions.text = template.customInstructions
         advanced.listMode = template.listMode
     }
@@ -69,18 +59,18 @@ Item {
     }
 
     function loadSchema(schema) {
-        replaceRows(schema.fieldNames, schema.fieldTypes)
+        schemaFields.load(schema.fieldNames, schema.fieldTypes)
         advanced.listMode = schema.listMode
     }
 
     function saveSchema() {
-        nameDialog.ask("Save Schema", "e.g. Products", function (name) {
+        nameDialog.ask(qsTr("Save Schema"), qsTr("e.g. Products"), function (name) {
             AppState.savedSchemas.saveSchema(name, currentSchema(), advanced.listMode)
         })
     }
 
     function saveTemplate() {
-        nameDialog.ask("Save as Template", "e.g. Real Estate", function (name) {
+        nameDialog.ask(qsTr("Save as Template"), qsTr("e.g. Real Estate"), function (name) {
             AppState.templates.saveTemplate(name, currentSchema(), instructions.text,
                                             advanced.listMode)
         })
@@ -91,10 +81,9 @@ Item {
         ListElement { text: "" }
     }
 
-    ListModel {
-        id: schemaRows
-        ListElement { key: "title"; type: "string" }
-        ListElement { key: "description"; type: "string" }
+    FieldSchemaModel {
+        id: schemaFields
+        Component.onCompleted: load(["title", "description"], ["string", "string"])
     }
 
     ScrapeController {
@@ -103,42 +92,27 @@ Item {
         onMessage: text => page.message(text)
     }
 
-    ResultExporter {
-        id: exporter
-    }
-
     NameDialog {
         id: nameDialog
     }
 
     ItemPickerModal {
         id: schemaPicker
-        title: "Schemas"
+        title: qsTr("Schemas")
         icon: "schema"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
+        itemSubtitle: item => item.fieldCount === 1 ? qsTr("1 field")
+                                                    : qsTr("%1 fields").arg(item.fieldCount)
     }
 
     ItemPickerModal {
         id: templatePicker
-        title: "Templates"
+        title: qsTr("Templates")
         icon: "dashboard_customize"
         itemTitle: item => item.name
-        itemSubtitle: item => item.fieldCount + (item.fieldCount === 1 ? " field" : " fields")
+        itemSubtitle: item => item.fieldCount === 1 ? qsTr("1 field")
+                                                    : qsTr("%1 fields").arg(item.fieldCount)
         isSystemItem: item => item.isPredefined
-    }
-
-    FileDialog {
-        id: exportDialog
-        title: "Export Result"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "json"
-        nameFilters: ["JSON (*.json)", "CSV (*.csv)"]
-        onAccepted: {
-            const error = exporter.exportTo(selectedFile, page.resultText, page._runUrls)
-            if (error !== "")
-                page.message("Error: " + error)
-        }
     }
 
     ColumnLayout {
@@ -146,7 +120,7 @@ Item {
         spacing: 0
 
         PageTitleBar {
-            title: "New Extraction"
+            title: qsTr("New Extraction")
             Layout.fillWidth: true
         }
 
@@ -166,11 +140,11 @@ Item {
                     Layout.fillWidth: true
                     Layout.maximumWidth: 920
                     Layout.alignment: Qt.AlignHCenter
-                    Layout.margins: 24
-                    spacing: 28
+                    Layout.margins: Theme.spacingPage
+                    spacing: Theme.spacingSection
 
                     SectionCard {
-                        title: "Target URL(s)"
+                        title: qsTr("Target URL(s)")
                         Layout.fillWidth: true
 
                         UrlInputList {
@@ -190,8 +164,7 @@ Item {
 
                     SchemaSection {
                         visible: page.mode === "input"
-                        rows: schemaRows
-                        typeNames: page.typeNames
+                        fields: schemaFields
                         onBrowse: page.browseSchemas()
                         onSaveSchema: page.saveSchema()
                         onSaveTemplate: page.saveTemplate()
@@ -215,7 +188,7 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScrapingLoadingView {
-                            message: "Extracting data with AI..."
+                            message: qsTr("Extracting data with AI...")
                             pagesDone: controller.pagesDone
                             pagesTotal: controller.pagesTotal
                             onStop: controller.stop()
@@ -231,8 +204,8 @@ Item {
                             usageText: controller.usageText
                             viewerMaxHeight: Math.max(240, scroller.height - 220)
                             onStartNew: page.resultText = null
-                            onCopy: controller.copyResult(page.resultText)
-                            onExportResult: exportDialog.open()
+                            urls: page._runUrls
+                            onMessage: text => page.message(text)
                         }
                     }
                 }
@@ -241,7 +214,7 @@ Item {
 
         ActionBottomBar {
             visible: page.mode !== "result"
-            label: "Start Extraction"
+            label: qsTr("Start Extraction")
             isLoading: page.busy
             onPressed: page.start()
             Layout.fillWidth: true

@@ -4,21 +4,22 @@ import QtQuick.Layouts
 import Veltrane
 
 // "Settings": the Gemini API key. The field is filled from the stored key once it has been
-// read, and again whenever the body is redrawn with the field empty; text typed is never
+// read and the page is shown (never earlier, so the key is not in the window while another
+// page is), and again whenever the body is redrawn with the field empty; text typed is never
 // overwritten. "Save Settings" stores the text exactly as typed. The key never reaches a log,
 // the clipboard or the input method's history.
 Item {
     id: page
 
     property bool keyHidden: true
-    readonly property var notifier: AppState.apiKey
+    readonly property ApiKeyNotifier notifier: AppState.apiKey
     readonly property int status: notifier.status
 
     signal message(string text)
 
     // Run at every redraw of the body in the data state.
     function fillKey() {
-        if (status === AsyncStatus.Data && keyField.text === "" && notifier.hasKey)
+        if (visible && status === AsyncStatus.Data && keyField.text === "" && notifier.hasKey)
             keyField.text = notifier.key
     }
 
@@ -30,10 +31,11 @@ Item {
             return
         }
         notifier.trySave(key).then(failure => page.message(
-            failure === "" ? "Settings saved successfully" : "Error: " + failure))
+            failure === "" ? qsTr("Settings saved successfully") : qsTr("Error: ") + failure))
     }
 
     Component.onCompleted: fillKey()
+    onVisibleChanged: fillKey()
 
     Connections {
         target: page.notifier
@@ -46,7 +48,7 @@ Item {
         spacing: 0
 
         PageTitleBar {
-            title: "Settings"
+            title: qsTr("Settings")
             Layout.fillWidth: true
         }
 
@@ -67,67 +69,80 @@ Item {
                 contentWidth: availableWidth
 
                 ColumnLayout {
-                    x: 24
-                    y: 24
-                    width: Math.min(scroller.availableWidth - 48, 640)
-                    spacing: 12
+                    x: Theme.spacingPage
+                    y: Theme.spacingPage
+                    width: Math.min(scroller.availableWidth - 2 * Theme.spacingPage, 640)
+                    spacing: Theme.spacingMedium
 
-                    Text {
-                        text: "API Configuration"
+                    SectionHeading {
+                        text: qsTr("API Configuration")
                         color: "white"
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeTitle
-                        font.bold: true
+                        font.weight: Font.Bold
                     }
-                    Text {
-                        text: "Enter your Gemini API key to start scraping."
+                    AppText {
+                        text: qsTr("Enter your Gemini API key to start scraping.")
                         color: Theme.muted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeBody
                         wrapMode: Text.Wrap
                         Layout.fillWidth: true
                     }
-                    Text {
-                        text: "Gemini API Key"
+                    AppText {
+                        text: qsTr("Gemini API Key")
                         color: Theme.muted
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
-                        Layout.topMargin: 12
+                        font.pixelSize: Theme.fontSizeLabel
+                        Layout.topMargin: Theme.spacingMedium
                     }
-                    AppTextField {
-                        id: keyField
+                    // The field's text property is the key itself, and assistive technology
+                    // reads an edit field through it even while it is masked. Masked, this box
+                    // stands in for the field: an edit field of bullets, one per character.
+                    Item {
+                        id: keyBox
 
-                        placeholderText: "Enter your API key..."
-                        Accessible.name: "Gemini API Key"
-                        echoMode: page.keyHidden ? TextInput.Password : TextInput.Normal
-                        passwordCharacter: "•"
-                        inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
-                        rightPadding: 52
+                        readonly property string text: "\u2022".repeat(keyField.text.length)
+
+                        implicitHeight: keyField.implicitHeight
                         Layout.fillWidth: true
+                        Accessible.role: Accessible.EditableText
+                        Accessible.name: page.keyHidden ? qsTr("Gemini API Key") : ""
+                        Accessible.ignored: !page.keyHidden
 
-                        IconButton {
-                            anchors.right: parent.right
-                            anchors.rightMargin: 4
-                            anchors.verticalCenter: parent.verticalCenter
-                            iconName: page.keyHidden ? "visibility_off" : "visibility"
-                            tooltip: page.keyHidden ? "Show API key" : "Hide API key"
-                            onClicked: {
-                                page.keyHidden = !page.keyHidden
-                                page.fillKey()
+                        AppTextField {
+                            id: keyField
+
+                            placeholderText: qsTr("Enter your API key...")
+                            // Read by assistive technology only while shown; masked, the box
+                            // around it stands in.
+                            Accessible.name: page.keyHidden ? "" : qsTr("Gemini API Key")
+                            Accessible.ignored: page.keyHidden
+                            echoMode: page.keyHidden ? TextInput.Password : TextInput.Normal
+                            passwordCharacter: "•"
+                            inputMethodHints: Qt.ImhSensitiveData | Qt.ImhNoPredictiveText
+                            // Room for the show/hide button.
+                            rightPadding: Theme.controlHeight + Theme.spacingXSmall
+                            anchors.fill: parent
+
+                            IconButton {
+                                anchors.right: parent.right
+                                anchors.rightMargin: Theme.spacingTiny
+                                anchors.verticalCenter: parent.verticalCenter
+                                iconName: page.keyHidden ? "visibility_off" : "visibility"
+                                tooltip: page.keyHidden ? qsTr("Show API key") : qsTr("Hide API key")
+                                onClicked: {
+                                    page.keyHidden = !page.keyHidden
+                                    page.fillKey()
+                                }
                             }
                         }
                     }
-                    Text {
-                        text: "Stored in the system keyring (Secret Service)"
-                        color: Theme.fainter
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 12
+                    Caption {
+                        text: qsTr("Stored in the system keyring (Secret Service)")
                     }
                     AppButton {
-                        text: "Save Settings"
+                        text: qsTr("Save Settings")
                         iconName: "save"
                         variant: "filled"
-                        Layout.topMargin: 12
+                        Layout.topMargin: Theme.spacingMedium
                         onClicked: page.save()
                     }
                 }

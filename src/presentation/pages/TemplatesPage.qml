@@ -6,21 +6,21 @@ import Veltrane
 LibraryPage {
     id: page
 
-    title: "Extraction Templates"
+    title: qsTr("Extraction Templates")
     notifier: AppState.templates
     emptyIcon: "dashboard_customize"
-    emptyTitle: "No templates found"
-    emptyMessage: "Create templates to save your schemas and instructions"
-    deleteTitle: "Delete Template"
-    deleteText: "Are you sure you want to delete this template?"
+    emptyTitle: qsTr("No templates found")
+    emptyMessage: qsTr("Create templates to save your schemas and instructions")
+    deleteTitle: qsTr("Delete Template")
+    deleteText: qsTr("Are you sure you want to delete this template?")
     editor: sheet
 
     card: TemplateCard {
         required property int index
         required property string entryId
 
-        x: 24
-        width: ListView.view.width - 48
+        x: Theme.spacingPage
+        width: ListView.view.width - 2 * Theme.spacingPage
         enterDelay: index * 50
         onEditRequested: page.edit(entryId)
         onDeleteRequested: page.confirmDelete(() => AppState.templates.deleteTemplate(entryId))

@@ -8,8 +8,6 @@
 #include <tessivo/exceptions.h>
 #include <tessivo/json_text.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QPointer>
 
 namespace veltrane {
@@ -20,17 +18,6 @@ ScrapeController::ScrapeController(QObject* parent)
 ScrapeController::ScrapeController(AppState& state, QObject* parent)
     : QObject(parent)
     , _state(state) {}
-
-QVariantList ScrapeController::buildSchema(const QVariantList& rows) const {
-    tessivo::FieldSchema schema;
-    for (const QVariant& row : rows) {
-        const QVariantList pair = row.toList();
-        const QString name = pair.value(0).toString().trimmed();
-        if (!name.isEmpty())
-            schema.set(name, pair.value(1).toString());
-    }
-    return record_values::pairsFromSchema(schema);
-}
 
 QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
                                               const QString& customInstructions, bool useJavaScript,
@@ -46,11 +33,11 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
     const bool anyUrl = std::any_of(urls.cbegin(), urls.cend(),
                                     [](const QString& url) { return !url.trimmed().isEmpty(); });
     if (!anyUrl) {
-        emit message(QStringLiteral("Please enter at least one URL"));
+        emit message(tr("Please enter at least one URL"));
         co_return;
     }
     if (schema.isEmpty()) {
-        emit message(QStringLiteral("Schema cannot be empty"));
+        emit message(tr("Schema cannot be empty"));
         co_return;
     }
     if (schema.size() > tessivo::maxSchemaFields) {
@@ -97,17 +84,17 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
             // The model calls are paid for: show their results all the same.
             done.records = error.records();
             done.tokenUsages = error.tokenUsages();
-            messages << QStringLiteral("Error: ") + error.toString();
+            messages << tr("Error: %1").arg(error.toString());
         }
         if (stop.isStopped())
-            messages.prepend(QStringLiteral("Extraction stopped"));
+            messages.prepend(tr("Extraction stopped"));
         if (self && !done.records.isEmpty()) {
             self->setUsageText(done.usageSummary());
             emit self->resultReady(resultText(done.records));
         }
         co_await state.history()->refreshAsync();
     } catch (...) {
-        messages << QStringLiteral("Error: ") + tessivo::errorText(std::current_exception());
+        messages << tr("Error: %1").arg(tessivo::errorText(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -139,24 +126,13 @@ QCoro::Task<QVariant> ScrapeController::browse(ListNotifier* notifier, bool empt
     if (!self)
         co_return QVariant();
     if (emptyMeansNothing && notifier->count() == 0) {
-        emit message(QStringLiteral("No saved schemas found"));
+        emit message(tr("No saved schemas found"));
         co_return QVariant();
     }
     QVariantList items;
     for (int row = 0; row < notifier->count(); ++row)
         items.append(notifier->get(row));
     co_return items;
-}
-
-void ScrapeController::copyResult(const QString& text) {
-    QString compact = text;
-    try {
-        compact = tessivo::compactJson(tessivo::Json::parse(tessivo::toUtf8(text)));
-    } catch (const tessivo::Json::exception&) {
-        // Not JSON: copied as it is shown.
-    }
-    QGuiApplication::clipboard()->setText(compact);
-    emit message(QStringLiteral("Result copied"));
 }
 
 void ScrapeController::setUsageText(const QString& text) {

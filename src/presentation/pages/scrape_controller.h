@@ -32,15 +32,10 @@ public:
     // tokens, 1,904 response tokens"; empty while there is none.
     QString usageText() const { return _usageText; }
 
-    // The page's rows [[name, type], ...] as typed, to the field schema as ordered pairs:
-    // names trimmed, blank names dropped, a repeated name keeping the place of its first
-    // row and the type of its last.
-    Q_INVOKABLE QVariantList buildSchema(const QVariantList& rows) const;
-
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                     QString customInstructions, bool useJavaScript, int concurrency,
                                     bool leanPageText, bool listMode = false);
-    // schema: ordered pairs as buildSchema gives them. Ends when the run has ended.
+    // schema: ordered pairs as FieldSchemaModel::schema() gives them. Ends when the run has ended.
     Q_INVOKABLE QCoro::QmlTask handleScrape(const QStringList& urls, const QVariantList& schema,
                                             const QString& customInstructions, bool useJavaScript,
                                             int concurrency, bool leanPageText,
@@ -54,9 +49,6 @@ public:
     QCoro::Task<QVariant> browseTemplatesAsync();
     Q_INVOKABLE QCoro::QmlTask browseSchemas() { return browseSchemasAsync(); }
     Q_INVOKABLE QCoro::QmlTask browseTemplates() { return browseTemplatesAsync(); }
-
-    // The result as compact JSON on the clipboard.
-    Q_INVOKABLE void copyResult(const QString& text);
 
     static QString resultText(const QList<ScrapeHistory>& records);
 

@@ -12,27 +12,38 @@ namespace veltrane {
 
 namespace {
 
+const QHash<int, QByteArray> roleNames = {
+    {HistoryNotifier::EntryIdRole, "entryId"},
+    {HistoryNotifier::UrlRole, "url"},
+    {HistoryNotifier::TimestampRole, "timestamp"},
+    {HistoryNotifier::DateTextRole, "dateText"},
+    {HistoryNotifier::ResultDataRole, "resultData"},
+    {HistoryNotifier::FieldNamesRole, "fieldNames"},
+    {HistoryNotifier::FieldTypesRole, "fieldTypes"},
+    {HistoryNotifier::FieldCountRole, "fieldCount"},
+    {HistoryNotifier::CustomInstructionsRole, "customInstructions"},
+};
+
 RecordListModel::Row rowOf(const ScrapeHistory& entry) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime timestamp = record_values::toDateTime(entry.timestamp());
-    return {entry.id(),
-            entry.url(),
-            timestamp,
-            english.toString(timestamp, QStringLiteral("MMM d, HH:mm")),
-            entry.resultData(),
-            entry.schema().names(),
-            record_values::typesOf(entry.schema()),
-            int(entry.schema().size()),
-            entry.customInstructions().value_or(QString())};
+    return {
+        {HistoryNotifier::EntryIdRole, entry.id()},
+        {HistoryNotifier::UrlRole, entry.url()},
+        {HistoryNotifier::TimestampRole, timestamp},
+        {HistoryNotifier::DateTextRole,
+         english.toString(timestamp, QStringLiteral("MMM d, HH:mm"))},
+        {HistoryNotifier::ResultDataRole, entry.resultData()},
+        {HistoryNotifier::FieldNamesRole, entry.schema().names()},
+        {HistoryNotifier::FieldTypesRole, record_values::typesOf(entry.schema())},
+        {HistoryNotifier::FieldCountRole, int(entry.schema().size())},
+        {HistoryNotifier::CustomInstructionsRole, entry.customInstructions().value_or(QString())}};
 }
 
 } // namespace
 
 HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
-    : ListNotifier(state,
-                   {"entryId", "url", "timestamp", "dateText", "resultData", "fieldNames",
-                    "fieldTypes", "fieldCount", "customInstructions"},
-                   std::move(delay)) {
+    : ListNotifier(state, roleNames, std::move(delay)) {
     listModel().setMoreSource([this] { return canLoadMore(); },
                               [this] { _fetchingMore.emplace(loadMoreAsync()); });
 }

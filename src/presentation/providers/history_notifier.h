@@ -18,6 +18,20 @@ class HistoryNotifier : public ListNotifier {
 public:
     static constexpr int pageSize = 50;
 
+    // The roles of its list model, each beside its value in rowOf().
+    enum Role {
+        EntryIdRole = RecordListModel::IdRole,
+        UrlRole,
+        TimestampRole,
+        DateTextRole,
+        ResultDataRole,
+        FieldNamesRole,
+        FieldTypesRole,
+        FieldCountRole,
+        CustomInstructionsRole,
+    };
+    Q_ENUM(Role)
+
     HistoryNotifier(AppState& state, Delay delay);
 
     // The entries read so far.

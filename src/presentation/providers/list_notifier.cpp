@@ -4,7 +4,7 @@
 
 namespace veltrane {
 
-ListNotifier::ListNotifier(AppState& state, QList<QByteArray> roleNames, Delay delay)
+ListNotifier::ListNotifier(AppState& state, QHash<int, QByteArray> roleNames, Delay delay)
     : AsyncNotifier(std::move(delay), &state)
     , _state(state)
     , _model(new RecordListModel(std::move(roleNames), this)) {}

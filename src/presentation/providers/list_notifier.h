@@ -27,7 +27,7 @@ signals:
     void message(const QString& text);
 
 protected:
-    ListNotifier(AppState& state, QList<QByteArray> roleNames, Delay delay);
+    ListNotifier(AppState& state, QHash<int, QByteArray> roleNames, Delay delay);
 
     template <typename Record>
     void showRecords(const QList<Record>& records, RecordListModel::Row (*rowOf)(const Record&)) {

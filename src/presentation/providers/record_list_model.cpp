@@ -4,27 +4,24 @@
 
 namespace veltrane {
 
-RecordListModel::RecordListModel(QList<QByteArray> roleNames, QObject* parent)
+RecordListModel::RecordListModel(QHash<int, QByteArray> roleNames, QObject* parent)
     : QAbstractListModel(parent)
-    , _roleNames(std::move(roleNames)) {}
+    , _roleNames(std::move(roleNames)) {
+    Q_ASSERT(_roleNames.contains(IdRole));
+}
 
 int RecordListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_rows.size());
 }
 
 QVariant RecordListModel::data(const QModelIndex& index, int role) const {
-    const int column = role - Qt::UserRole;
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid) || column < 0 ||
-        column >= _roleNames.size())
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    return _rows[index.row()][column];
+    return _rows[index.row()].value(role);
 }
 
 QHash<int, QByteArray> RecordListModel::roleNames() const {
-    QHash<int, QByteArray> names;
-    for (qsizetype i = 0; i < _roleNames.size(); ++i)
-        names.insert(Qt::UserRole + int(i), _roleNames[i]);
-    return names;
+    return _roleNames;
 }
 
 bool RecordListModel::canFetchMore(const QModelIndex& parent) const {
@@ -53,12 +50,20 @@ QVariantMap RecordListModel::get(int row) const {
     QVariantMap values;
     if (row < 0 || row >= _rows.size())
         return values;
-    for (qsizetype i = 0; i < _roleNames.size(); ++i)
-        values.insert(QString::fromLatin1(_roleNames[i]), _rows[row][i]);
+    for (auto name = _roleNames.cbegin(); name != _roleNames.cend(); ++name)
+        values.insert(QString::fromLatin1(name.value()), _rows[row].value(name.key()));
     return values;
 }
 
 void RecordListModel::assign(QList<Row> rows) {
+#ifndef QT_NO_DEBUG
+    for (const Row& row : rows) {
+        Q_ASSERT_X(row.size() == _roleNames.size(), "RecordListModel::assign",
+                   "a row gives a value for every role, and only those");
+        for (auto value = row.cbegin(); value != row.cend(); ++value)
+            Q_ASSERT(_roleNames.contains(value.key()));
+    }
+#endif
     removeRowsMissingFrom(rows);
     for (qsizetype i = 0; i < rows.size(); ++i)
         placeRow(int(i), std::move(rows[i]));

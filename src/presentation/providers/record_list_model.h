@@ -1,24 +1,29 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
-#include <QVariantList>
+#include <QMap>
 #include <QVariantMap>
 #include <functional>
 
 namespace veltrane {
 
-// A notifier's list as QML sees it: one row per record, one named role per value, the
-// record's id first. A new list is merged in with row inserts, removals, moves and changes,
-// so views keep their place through every update.
+// A notifier's list as QML sees it: one row per record, one named role per value. Each kind
+// of record numbers its roles in an enum, the record's id as IdRole, and gives every value
+// beside its role. A new list is merged in with row inserts, removals, moves and changes, so
+// views keep their place through every update.
 class RecordListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // A record's values in the order of the role names.
-    using Row = QVariantList;
+    // Every kind's first role: the record's id, by which rows are matched.
+    static constexpr int IdRole = Qt::UserRole;
+    // A record's values by role.
+    using Row = QMap<int, QVariant>;
 
-    RecordListModel(QList<QByteArray> roleNames, QObject* parent);
+    // roleNames: every role the rows hold, IdRole among them.
+    RecordListModel(QHash<int, QByteArray> roleNames, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -36,12 +41,12 @@ public:
     QVariantMap get(int row) const;
 
 private:
-    static QString idOf(const Row& row) { return row.first().toString(); }
+    static QString idOf(const Row& row) { return row.value(IdRole).toString(); }
     void removeRowsMissingFrom(const QList<Row>& rows);
     void placeRow(int position, Row row);
     qsizetype findId(const QString& id, qsizetype from) const;
 
-    QList<QByteArray> _roleNames;
+    QHash<int, QByteArray> _roleNames;
     QList<Row> _rows;
     std::function<bool()> _canFetchMore;
     std::function<void()> _fetchMore;

@@ -9,23 +9,30 @@ namespace veltrane {
 
 namespace {
 
+const QHash<int, QByteArray> roleNames = {
+    {SavedSchemasNotifier::EntryIdRole, "entryId"},
+    {SavedSchemasNotifier::NameRole, "name"},
+    {SavedSchemasNotifier::FieldNamesRole, "fieldNames"},
+    {SavedSchemasNotifier::FieldTypesRole, "fieldTypes"},
+    {SavedSchemasNotifier::FieldCountRole, "fieldCount"},
+    {SavedSchemasNotifier::CreatedAtRole, "createdAt"},
+    {SavedSchemasNotifier::ListModeRole, "listMode"},
+};
+
 RecordListModel::Row rowOf(const SavedSchema& schema) {
-    return {schema.id(),
-            schema.name(),
-            schema.schema().names(),
-            record_values::typesOf(schema.schema()),
-            int(schema.schema().size()),
-            record_values::toDateTime(schema.createdAt()),
-            schema.listMode()};
+    return {{SavedSchemasNotifier::EntryIdRole, schema.id()},
+            {SavedSchemasNotifier::NameRole, schema.name()},
+            {SavedSchemasNotifier::FieldNamesRole, schema.schema().names()},
+            {SavedSchemasNotifier::FieldTypesRole, record_values::typesOf(schema.schema())},
+            {SavedSchemasNotifier::FieldCountRole, int(schema.schema().size())},
+            {SavedSchemasNotifier::CreatedAtRole, record_values::toDateTime(schema.createdAt())},
+            {SavedSchemasNotifier::ListModeRole, schema.listMode()}};
 }
 
 } // namespace
 
 SavedSchemasNotifier::SavedSchemasNotifier(AppState& state, Delay delay)
-    : ListNotifier(
-          state,
-          {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount", "createdAt", "listMode"},
-          std::move(delay)) {}
+    : ListNotifier(state, roleNames, std::move(delay)) {}
 
 QCoro::Task<> SavedSchemasNotifier::fetch() {
     hold(report(co_await _state.manageSchemasUseCase().listSchemas()));

@@ -12,6 +12,18 @@ class SavedSchemasNotifier : public ListNotifier {
     Q_OBJECT
 
 public:
+    // The roles of its list model, each beside its value in rowOf().
+    enum Role {
+        EntryIdRole = RecordListModel::IdRole,
+        NameRole,
+        FieldNamesRole,
+        FieldTypesRole,
+        FieldCountRole,
+        CreatedAtRole,
+        ListModeRole,
+    };
+    Q_ENUM(Role)
+
     SavedSchemasNotifier(AppState& state, Delay delay);
 
     const QList<SavedSchema>& held() const { return _held; }

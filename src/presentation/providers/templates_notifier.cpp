@@ -9,25 +9,35 @@ namespace veltrane {
 
 namespace {
 
+const QHash<int, QByteArray> roleNames = {
+    {TemplatesNotifier::EntryIdRole, "entryId"},
+    {TemplatesNotifier::NameRole, "name"},
+    {TemplatesNotifier::FieldNamesRole, "fieldNames"},
+    {TemplatesNotifier::FieldTypesRole, "fieldTypes"},
+    {TemplatesNotifier::FieldCountRole, "fieldCount"},
+    {TemplatesNotifier::CustomInstructionsRole, "customInstructions"},
+    {TemplatesNotifier::IsPredefinedRole, "isPredefined"},
+    {TemplatesNotifier::CreatedAtRole, "createdAt"},
+    {TemplatesNotifier::ListModeRole, "listMode"},
+};
+
 RecordListModel::Row rowOf(const ScrapeTemplate& scrapeTemplate) {
-    return {scrapeTemplate.id(),
-            scrapeTemplate.name(),
-            scrapeTemplate.schema().names(),
-            record_values::typesOf(scrapeTemplate.schema()),
-            int(scrapeTemplate.schema().size()),
-            scrapeTemplate.customInstructions(),
-            scrapeTemplate.isPredefined(),
-            record_values::toDateTime(scrapeTemplate.createdAt()),
-            scrapeTemplate.listMode()};
+    return {
+        {TemplatesNotifier::EntryIdRole, scrapeTemplate.id()},
+        {TemplatesNotifier::NameRole, scrapeTemplate.name()},
+        {TemplatesNotifier::FieldNamesRole, scrapeTemplate.schema().names()},
+        {TemplatesNotifier::FieldTypesRole, record_values::typesOf(scrapeTemplate.schema())},
+        {TemplatesNotifier::FieldCountRole, int(scrapeTemplate.schema().size())},
+        {TemplatesNotifier::CustomInstructionsRole, scrapeTemplate.customInstructions()},
+        {TemplatesNotifier::IsPredefinedRole, scrapeTemplate.isPredefined()},
+        {TemplatesNotifier::CreatedAtRole, record_values::toDateTime(scrapeTemplate.createdAt())},
+        {TemplatesNotifier::ListModeRole, scrapeTemplate.listMode()}};
 }
 
 } // namespace
 
 TemplatesNotifier::TemplatesNotifier(AppState& state, Delay delay)
-    : ListNotifier(state,
-                   {"entryId", "name", "fieldNames", "fieldTypes", "fieldCount",
-                    "customInstructions", "isPredefined", "createdAt", "listMode"},
-                   std::move(delay)) {}
+    : ListNotifier(state, roleNames, std::move(delay)) {}
 
 QCoro::Task<> TemplatesNotifier::fetch() {
     hold(report(co_await _state.manageTemplatesUseCase().listTemplates()));

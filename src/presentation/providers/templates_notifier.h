@@ -13,6 +13,20 @@ class TemplatesNotifier : public ListNotifier {
     Q_OBJECT
 
 public:
+    // The roles of its list model, each beside its value in rowOf().
+    enum Role {
+        EntryIdRole = RecordListModel::IdRole,
+        NameRole,
+        FieldNamesRole,
+        FieldTypesRole,
+        FieldCountRole,
+        CustomInstructionsRole,
+        IsPredefinedRole,
+        CreatedAtRole,
+        ListModeRole,
+    };
+    Q_ENUM(Role)
+
     TemplatesNotifier(AppState& state, Delay delay);
 
     const QList<ScrapeTemplate>& held() const { return _held; }

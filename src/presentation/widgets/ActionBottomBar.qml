@@ -15,7 +15,7 @@ Rectangle {
     signal pressed
 
     color: Theme.background
-    implicitHeight: button.implicitHeight + 32
+    implicitHeight: button.implicitHeight + 2 * Theme.spacingLarge
 
     Rectangle {
         anchors.top: parent.top
@@ -28,14 +28,14 @@ Rectangle {
         id: button
 
         anchors.fill: parent
-        anchors.margins: 16
+        anchors.margins: Theme.spacingLarge
         variant: "filled"
         text: bar.label.toUpperCase()
         font.bold: true
         enabled: !bar.isLoading && bar.hasAction
         contentItem: Item {
             implicitHeight: 20
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 visible: !bar.isLoading
                 text: button.text

@@ -13,7 +13,7 @@ Rectangle {
     property bool listMode: false
     property int concurrency: 2
 
-    implicitHeight: column.implicitHeight + 24
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingMedium
     radius: Theme.cardRadius
     color: "transparent"
     border.color: Theme.white(0.08)
@@ -22,36 +22,33 @@ Rectangle {
         id: column
 
         anchors.fill: parent
-        anchors.margins: 12
-        anchors.leftMargin: 16
-        anchors.rightMargin: 16
-        spacing: 8
+        anchors.margins: Theme.spacingMedium
+        anchors.leftMargin: Theme.spacingLarge
+        anchors.rightMargin: Theme.spacingLarge
+        spacing: Theme.spacingSmall
 
         RowLayout {
             Layout.fillWidth: true
 
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingHair
                 Layout.fillWidth: true
-                Text {
-                    text: "JavaScript Rendering"
+                AppText {
+                    text: qsTr("JavaScript Rendering")
                     color: "white"
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }
-                Text {
-                    text: "Enable for heavy React/Vue sites"
+                Caption {
+                    text: qsTr("Enable for heavy React/Vue sites")
                     color: Theme.muted
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
                     Layout.fillWidth: true
                 }
             }
             Switch {
                 checked: card.useJavaScript
-                Accessible.name: "JavaScript Rendering"
+                Accessible.name: qsTr("JavaScript Rendering")
                 onToggled: card.useJavaScript = checked
             }
         }
@@ -60,27 +57,24 @@ Rectangle {
             Layout.fillWidth: true
 
             ColumnLayout {
-                spacing: 2
+                spacing: Theme.spacingHair
                 Layout.fillWidth: true
-                Text {
-                    text: "Lean Page Text"
+                AppText {
+                    text: qsTr("Lean Page Text")
                     color: "white"
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
                     font.weight: Font.Medium
                     Layout.fillWidth: true
                 }
-                Text {
-                    text: "Send only the page's content: fewer tokens"
+                Caption {
+                    text: qsTr("Send only the page's content: fewer tokens")
                     color: Theme.muted
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
                     Layout.fillWidth: true
                 }
             }
             Switch {
                 checked: card.leanPageText
-                Accessible.name: "Lean Page Text"
+                Accessible.name: qsTr("Lean Page Text")
                 onToggled: card.leanPageText = checked
             }
         }
@@ -127,19 +121,17 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            Layout.topMargin: 4
-            Text {
-                text: "Concurrency"
+            Layout.topMargin: Theme.spacingTiny
+            AppText {
+                text: qsTr("Concurrency")
                 color: "white"
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeBody
                 font.weight: Font.Medium
                 Layout.fillWidth: true
             }
-            Text {
+            AppText {
                 text: card.concurrency
                 color: Theme.accent
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeBody
                 font.bold: true
             }
@@ -150,7 +142,7 @@ Rectangle {
             stepSize: 1
             snapMode: Slider.SnapAlways
             value: card.concurrency
-            Accessible.name: "Concurrency"
+            Accessible.name: qsTr("Concurrency")
             onMoved: card.concurrency = Math.round(value)
             Layout.fillWidth: true
         }

@@ -12,7 +12,7 @@ SectionCard {
     property alias leanPageText: card.leanPageText
     property alias listMode: card.listMode
 
-    title: "Advanced Settings"
+    title: qsTr("Advanced Settings")
 
     AdvancedSettingsCard {
         id: card

@@ -16,13 +16,14 @@ Button {
     property bool compact: false
 
     flat: variant === "text"
-    font.family: Theme.fontFamily
-    font.pixelSize: compact ? 13 : 14
+    font.pixelSize: compact ? Theme.fontSizeLabel : Theme.fontSizeBody
     font.weight: Font.DemiBold
     font.capitalization: Font.MixedCase
-    leftPadding: variant === "filled" ? 24 : (compact ? 8 : 12)
+    leftPadding: variant === "filled" ? Theme.spacingPage
+                                    : (compact ? Theme.spacingSmall : Theme.spacingMedium)
     rightPadding: leftPadding
-    topPadding: variant === "filled" ? 16 : (compact ? 6 : 10)
+    topPadding: variant === "filled" ? Theme.spacingLarge
+                                   : (compact ? Theme.spacingXSmall : Theme.spacingCompact)
     bottomPadding: topPadding
     leftInset: 0
     rightInset: 0
@@ -33,7 +34,7 @@ Button {
     hoverEnabled: true
 
     contentItem: Row {
-        spacing: 8
+        spacing: Theme.spacingSmall
         opacity: button.enabled ? 1 : 0.5
 
         Icon {
@@ -43,7 +44,7 @@ Button {
             color: button.foreground
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        AppText {
             text: button.text
             font: button.font
             color: button.foreground

@@ -9,20 +9,19 @@ TextField {
 
     property string leadingIcon
 
-    font.family: Theme.fontFamily
     font.pixelSize: Theme.fontSizeBody
     color: readOnly ? Theme.muted : "white"
     placeholderTextColor: Theme.fainter
     selectionColor: Theme.primary
-    leftPadding: leadingIcon !== "" ? 44 : 14
-    rightPadding: 14
-    topPadding: 12
-    bottomPadding: 12
+    leftPadding: leadingIcon !== "" ? Theme.spacingSnug + 30 : Theme.spacingSnug
+    rightPadding: Theme.spacingSnug
+    topPadding: Theme.spacingMedium
+    bottomPadding: Theme.spacingMedium
     Accessible.name: placeholderText
     selectByMouse: true
 
     background: Rectangle {
-        implicitHeight: 46
+        implicitHeight: Theme.controlHeight
         radius: Theme.fieldRadius
         color: Theme.fieldFill
         border.width: field.activeFocus && !field.readOnly ? 1.5 : (field.enabled ? 1 : 0)
@@ -34,7 +33,7 @@ TextField {
         name: field.leadingIcon
         color: Theme.fainter
         anchors.left: parent.left
-        anchors.leftMargin: 14
+        anchors.leftMargin: Theme.spacingSnug
         anchors.verticalCenter: parent.verticalCenter
     }
 }

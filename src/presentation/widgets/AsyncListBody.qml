@@ -8,7 +8,7 @@ import Veltrane
 Item {
     id: body
 
-    required property var notifier
+    required property ListNotifier notifier
     property string emptyIcon
     property string emptyTitle
     property string emptyMessage
@@ -35,9 +35,9 @@ Item {
 
         anchors.fill: parent
         visible: body.status === AsyncStatus.Data && count > 0
-        topMargin: 8
-        bottomMargin: 24
-        spacing: 12
+        topMargin: Theme.spacingSmall
+        bottomMargin: Theme.spacingPage
+        spacing: Theme.spacingMedium
         clip: true
         model: body.notifier.model
         delegate: body.card

@@ -7,22 +7,21 @@ import Veltrane
 Item {
     id: view
 
-    required property var notifier
+    required property AsyncNotifier notifier
 
     BusyIndicator {
         anchors.centerIn: parent
         visible: view.notifier.status === AsyncStatus.Loading
         running: visible
-        Accessible.name: "Loading"
+        Accessible.name: qsTr("Loading")
     }
 
-    Text {
+    AppText {
         anchors.centerIn: parent
-        width: Math.min(implicitWidth, parent.width - 48)
+        width: Math.min(implicitWidth, parent.width - 2 * Theme.spacingPage)
         visible: view.notifier.status === AsyncStatus.Error
-        text: "Error: " + view.notifier.errorText
+        text: qsTr("Error: %1").arg(view.notifier.errorText)
         color: Theme.white(0.8)
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSizeBody
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

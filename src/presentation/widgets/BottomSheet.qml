@@ -27,9 +27,7 @@ Popup {
     padding: 0
     onAboutToShow: fraction = initialFraction
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-    }
+    Overlay.modal: ModalShade {}
 
     enter: Transition {
         NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
@@ -80,7 +78,7 @@ Popup {
 
             Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
-                y: 10
+                y: Theme.spacingCompact
                 width: 40
                 height: 4
                 radius: 2
@@ -93,23 +91,17 @@ Popup {
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
-                anchors.leftMargin: 24
-                anchors.rightMargin: 12
+                anchors.leftMargin: Theme.spacingPage
+                anchors.rightMargin: Theme.spacingMedium
 
-                Text {
+                PageTitle {
                     text: sheet.title
-                    color: "white"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeLarge
-                    font.bold: true
-                    elide: Text.ElideRight
-                    Accessible.role: Accessible.Heading
-                    Accessible.name: text
+                    font.weight: Font.Bold
                     Layout.fillWidth: true
                 }
                 IconButton {
                     iconName: "close"
-                    tooltip: "Close"
+                    tooltip: qsTr("Close")
                     onClicked: sheet.close()
                 }
             }
@@ -118,7 +110,7 @@ Popup {
         Rectangle {
             visible: sheet.divider
             Layout.fillWidth: true
-            Layout.topMargin: 8
+            Layout.topMargin: Theme.spacingSmall
             implicitHeight: 1
             color: Theme.faint
         }

@@ -12,8 +12,8 @@ Item {
 
     ColumnLayout {
         anchors.centerIn: parent
-        width: Math.min(parent.width - 48, 420)
-        spacing: 12
+        width: Math.min(parent.width - 2 * Theme.spacingPage, 420)
+        spacing: Theme.spacingMedium
 
         Icon {
             name: view.icon
@@ -21,21 +21,19 @@ Item {
             color: Theme.white(0.15)
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             text: view.title
             color: Theme.muted
-            font.family: Theme.fontFamily
-            font.pixelSize: 18
+            font.pixelSize: Theme.fontSizeEmphasis
             font.weight: Font.DemiBold
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
-        Text {
+        AppText {
             text: view.message
             color: Theme.fainter
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeLabel
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             Layout.fillWidth: true

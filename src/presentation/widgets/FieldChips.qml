@@ -14,7 +14,7 @@ Flow {
 
     readonly property int hidden: Math.max(0, (names ? names.length : 0) - limit)
 
-    spacing: 6
+    spacing: Theme.spacingXSmall
 
     Repeater {
         model: chips.hidden > 0 ? chips.names.slice(0, chips.limit) : chips.names
@@ -23,7 +23,7 @@ Flow {
             required property string modelData
             required property int index
 
-            width: row.implicitWidth + 16
+            width: row.implicitWidth + 2 * Theme.spacingSmall
             height: row.implicitHeight + 8
             radius: 6
             color: Theme.white(0.05)
@@ -33,22 +33,20 @@ Flow {
                 id: row
 
                 anchors.centerIn: parent
-                spacing: 6
+                spacing: Theme.spacingXSmall
 
-                Text {
+                AppText {
                     text: modelData
                     color: Theme.white(0.8)
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.fontSizeCaption
                     font.weight: chips.types ? Font.Medium : Font.Normal
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                Text {
+                AppText {
                     visible: chips.types !== null
                     text: chips.types ? chips.types[index] : ""
                     color: Theme.accent
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 10
+                    font.pixelSize: Theme.fontSizeTiny
                     anchors.verticalCenter: parent.verticalCenter
                 }
             }

@@ -28,13 +28,12 @@ ListCard {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.spacingSmall
 
-        Text {
+        AppText {
             text: card.url
             color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             font.bold: true
             elide: Text.ElideRight
             maximumLineCount: 1
@@ -44,14 +43,11 @@ ListCard {
             iconName: "delete_outline"
             iconSize: 18
             iconColor: Theme.fainter
-            tooltip: "Delete Item"
+            tooltip: qsTr("Delete Item")
             onClicked: card.deleteRequested()
         }
-        Text {
+        Caption {
             text: card.dateText
-            color: Theme.fainter
-            font.family: Theme.fontFamily
-            font.pixelSize: 12
         }
     }
 

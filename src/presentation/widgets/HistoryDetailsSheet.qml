@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane
 
@@ -19,39 +18,17 @@ BottomSheet {
         open()
     }
 
-    title: "Extraction Details"
+    title: qsTr("Extraction Details")
     divider: true
     initialFraction: 0.7
     minFraction: 0.5
     maxFraction: 0.9
 
-    ScrapeController {
-        id: actions
-        onMessage: text => sheet.message(text)
-    }
-
-    ResultExporter {
-        id: exporter
-    }
-
-    FileDialog {
-        id: exportDialog
-        title: "Export Result"
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "json"
-        nameFilters: ["JSON (*.json)", "CSV (*.csv)"]
-        onAccepted: {
-            const error = exporter.exportTo(selectedFile, sheet.entry.resultData, [sheet.entry.url])
-            if (error !== "")
-                sheet.message("Error: " + error)
-        }
-    }
-
     Flickable {
         id: scroller
 
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 48
+        contentHeight: column.implicitHeight + 2 * Theme.spacingPage
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
@@ -59,46 +36,28 @@ BottomSheet {
         ColumnLayout {
             id: column
 
-            x: 24
-            y: 16
-            width: scroller.width - 48
-            spacing: 16
+            x: Theme.spacingPage
+            y: Theme.spacingLarge
+            width: scroller.width - 2 * Theme.spacingPage
+            spacing: Theme.spacingLarge
 
             InfoRow {
-                label: "URL"
+                label: qsTr("URL")
                 value: sheet.entry.url || ""
                 Layout.fillWidth: true
             }
             InfoRow {
                 visible: (sheet.entry.customInstructions || "") !== ""
-                label: "Instructions"
+                label: qsTr("Instructions")
                 value: sheet.entry.customInstructions || ""
                 Layout.fillWidth: true
             }
-            RowLayout {
+            ResultHeader {
+                title: qsTr("Result Data")
+                resultText: sheet.entry.resultData || ""
+                urls: [sheet.entry.url || ""]
+                onMessage: text => sheet.message(text)
                 Layout.fillWidth: true
-                spacing: 4
-
-                Text {
-                    text: "Result Data"
-                    color: Theme.accent
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.weight: Font.DemiBold
-                    Layout.fillWidth: true
-                }
-                AppButton {
-                    text: "Copy"
-                    iconName: "content_copy"
-                    compact: true
-                    onClicked: actions.copyResult(sheet.entry.resultData)
-                }
-                AppButton {
-                    text: "Export…"
-                    iconName: "file_download"
-                    compact: true
-                    onClicked: exportDialog.open()
-                }
             }
             ResultViewer {
                 text: sheet.entry.resultData || ""

@@ -9,6 +9,7 @@ Text {
     property real size: 20
 
     text: name
+    textFormat: Text.PlainText
     color: Theme.white(0.87)
     font.family: Theme.iconFamily
     font.pixelSize: size

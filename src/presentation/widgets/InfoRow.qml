@@ -9,22 +9,19 @@ ColumnLayout {
     property string label
     property string value
 
-    spacing: 4
+    spacing: Theme.spacingTiny
 
-    Text {
+    Caption {
         text: row.label
-        color: Theme.fainter
-        font.family: Theme.fontFamily
-        font.pixelSize: 12
     }
     TextEdit {
         text: row.value
         color: Theme.white(0.87)
         selectionColor: Theme.primary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSizeBody
         wrapMode: TextEdit.WrapAnywhere
         readOnly: true
+        textFormat: TextEdit.PlainText
         selectByMouse: true
         Accessible.name: row.label
         Layout.fillWidth: true

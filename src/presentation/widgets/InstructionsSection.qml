@@ -9,7 +9,7 @@ SectionCard {
 
     property alias text: area.text
 
-    title: "AI Instructions"
+    title: qsTr("AI Instructions")
 
     ScrollView {
         id: scroller
@@ -29,19 +29,18 @@ SectionCard {
         TextArea {
             id: area
 
-            placeholderText: "Add context, filter rules, or formatting preferences..."
+            placeholderText: qsTr("Add context, filter rules, or formatting preferences...")
             Accessible.name: placeholderText
             wrapMode: TextArea.Wrap
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeBody
             color: "white"
             placeholderTextColor: Theme.fainter
             selectionColor: Theme.primary
             selectByMouse: true
-            leftPadding: 14
-            rightPadding: 14
-            topPadding: 12
-            bottomPadding: 12
+            leftPadding: Theme.spacingSnug
+            rightPadding: Theme.spacingSnug
+            topPadding: Theme.spacingMedium
+            bottomPadding: Theme.spacingMedium
             background: Rectangle {
                 radius: Theme.fieldRadius
                 color: Theme.fieldFill

@@ -51,9 +51,7 @@ Drawer {
     parent: Overlay.overlay
     onClosed: _onPick = null
 
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-    }
+    Overlay.modal: ModalShade {}
 
     background: Rectangle {
         color: Theme.background
@@ -69,9 +67,9 @@ Drawer {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 20
-        anchors.topMargin: 10
-        spacing: 16
+        anchors.margins: Theme.spacingXLarge
+        anchors.topMargin: Theme.spacingCompact
+        spacing: Theme.spacingLarge
 
         Rectangle {
             Layout.alignment: Qt.AlignHCenter
@@ -83,24 +81,23 @@ Drawer {
 
         RowLayout {
             Layout.fillWidth: true
-            spacing: 12
+            spacing: Theme.spacingMedium
 
             Icon {
                 name: picker.icon
                 size: 24
                 color: Theme.accent
             }
-            Text {
+            SectionHeading {
                 text: picker.title
                 color: "white"
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeTitle
-                font.bold: true
+                font.weight: Font.Bold
                 Layout.fillWidth: true
             }
             IconButton {
                 iconName: "close"
-                tooltip: "Close"
+                tooltip: qsTr("Close")
                 onClicked: picker.close()
             }
         }
@@ -110,7 +107,7 @@ Drawer {
 
             Layout.fillWidth: true
             leadingIcon: "search"
-            placeholderText: "Search " + picker.title.toLowerCase() + "..."
+            placeholderText: qsTr("Search %1...").arg(picker.title.toLowerCase())
             background: Rectangle {
                 implicitHeight: 48
                 radius: Theme.fieldRadius
@@ -123,12 +120,11 @@ Drawer {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Text {
+            AppText {
                 anchors.centerIn: parent
                 visible: picker.filteredItems.length === 0
-                text: "No results found"
+                text: qsTr("No results found")
                 color: Theme.muted
-                font.family: Theme.fontFamily
                 font.pixelSize: Theme.fontSizeBody
             }
 
@@ -137,7 +133,7 @@ Drawer {
 
                 anchors.fill: parent
                 clip: true
-                spacing: 8
+                spacing: Theme.spacingSmall
                 model: picker.filteredItems
                 visible: count > 0
                 ScrollBar.vertical: ScrollBar {}

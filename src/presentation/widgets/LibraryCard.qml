@@ -23,30 +23,16 @@ ListCard {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.spacingSmall
 
-        Rectangle {
+        Badge {
             visible: card.predefined
-            implicitWidth: badge.implicitWidth + 12
-            implicitHeight: badge.implicitHeight + 6
-            radius: 4
-            color: Theme.tint(Theme.accent, 0.15)
-
-            Text {
-                id: badge
-                anchors.centerIn: parent
-                text: "PREDEFINED"
-                color: Theme.accent
-                font.family: Theme.fontFamily
-                font.pixelSize: 10
-                font.bold: true
-            }
+            text: qsTr("PREDEFINED")
         }
-        Text {
+        AppText {
             text: card.name
             color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
+            font.pixelSize: Theme.fontSizeSubtitle
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
@@ -69,12 +55,11 @@ ListCard {
         }
     }
 
-    Text {
+    AppText {
         visible: card.instructions !== ""
         text: card.instructions
         color: Theme.muted
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontSizeLabel
         font.italic: true
         wrapMode: Text.Wrap
         maximumLineCount: 2

@@ -8,7 +8,7 @@ Item {
     id: page
 
     property string title
-    required property var notifier
+    required property ListNotifier notifier
     property string emptyIcon
     property string emptyTitle
     property string emptyMessage
@@ -21,7 +21,7 @@ Item {
     signal message(string text)
 
     function confirmDelete(deleteEntry) {
-        confirm.ask(deleteTitle, deleteText, "Delete", deleteEntry)
+        confirm.ask(deleteTitle, deleteText, qsTr("Delete"), deleteEntry)
     }
 
     // By id: a card's position can be stale while the list changes under it.

@@ -10,7 +10,7 @@ Rectangle {
     property int enterDelay: 0
     default property alias content: column.data
 
-    implicitHeight: column.implicitHeight + 32
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingLarge
     radius: Theme.cardRadius
     color: Theme.surface
     border.color: Theme.faint
@@ -21,8 +21,8 @@ Rectangle {
         id: column
 
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 10
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingCompact
     }
 
     CardEntrance {

@@ -26,7 +26,7 @@ Item {
         timer.restart()
     }
 
-    implicitHeight: panel.height + 32
+    implicitHeight: panel.height + 2 * Theme.spacingLarge
     visible: shown || panel.opacity > 0
 
     Rectangle {
@@ -34,8 +34,8 @@ Item {
 
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 16
-        width: Math.min(parent.width - 32, Math.max(label.implicitWidth + 48, 320))
+        anchors.bottomMargin: Theme.spacingLarge
+        width: Math.min(parent.width - 2 * Theme.spacingLarge, Math.max(label.implicitWidth + 2 * Theme.spacingPage, 320))
         height: label.implicitHeight + 28
         radius: 8
         color: "#334155"
@@ -48,16 +48,15 @@ Item {
             }
         }
 
-        Text {
+        AppText {
             id: label
 
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.margins: 24
+            anchors.margins: Theme.spacingPage
             color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: 14
+            font.pixelSize: Theme.fontSizeBody
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text

@@ -5,7 +5,7 @@ import Veltrane
 
 // Asks for a name: "Save" gives the trimmed text (possibly empty); "Cancel", a click
 // outside or Escape gives nothing.
-Dialog {
+AppDialog {
     id: dialog
 
     property string hint
@@ -20,34 +20,7 @@ Dialog {
         open()
     }
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(parent.width - 48, 420)
-    modal: true
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    padding: 24
-    topPadding: 8
-
-    background: Rectangle {
-        color: Theme.surface
-        radius: 16
-        border.color: Theme.faint
-    }
-
-    header: Text {
-        text: dialog.title
-        color: "white"
-        font.family: Theme.fontFamily
-        font.pixelSize: Theme.fontSizeTitle
-        font.weight: Font.DemiBold
-        topPadding: 24
-        leftPadding: 24
-        bottomPadding: 16
-    }
-
-    Overlay.modal: Rectangle {
-        color: Qt.rgba(0, 0, 0, 0.6)
-    }
+    topPadding: Theme.spacingSmall
     onOpened: field.forceActiveFocus()
     onClosed: _onName = null
 
@@ -60,13 +33,13 @@ Dialog {
     }
 
     footer: RowLayout {
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         Item {
             Layout.fillWidth: true
         }
         AppButton {
-            text: "Cancel"
+            text: qsTr("Cancel")
             variant: "text"
             foreground: Theme.white(0.7)
             onClicked: dialog.close()
@@ -74,12 +47,12 @@ Dialog {
         AppButton {
             id: saveButton
 
-            text: "Save"
+            text: qsTr("Save")
             variant: "filled"
-            topPadding: 10
-            bottomPadding: 10
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 20
+            topPadding: Theme.spacingCompact
+            bottomPadding: Theme.spacingCompact
+            Layout.rightMargin: Theme.spacingPage
+            Layout.bottomMargin: Theme.spacingXLarge
             onClicked: {
                 const onName = dialog._onName
                 const name = field.text.trim()

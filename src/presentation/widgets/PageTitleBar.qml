@@ -14,23 +14,16 @@ Rectangle {
 
     RowLayout {
         anchors.fill: parent
-        anchors.leftMargin: 24
-        anchors.rightMargin: 16
+        anchors.leftMargin: Theme.spacingPage
+        anchors.rightMargin: Theme.spacingLarge
 
-        Text {
+        PageTitle {
             text: bar.title
-            color: "white"
-            font.family: Theme.fontFamily
-            font.pixelSize: Theme.fontSizeLarge
-            font.weight: Font.DemiBold
-            elide: Text.ElideRight
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
             Layout.fillWidth: true
         }
         Row {
             id: actionRow
-            spacing: 4
+            spacing: Theme.spacingTiny
         }
     }
 }

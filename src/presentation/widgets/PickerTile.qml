@@ -17,7 +17,7 @@ AbstractButton {
     text: heading
     Accessible.name: heading
     hoverEnabled: true
-    padding: 14
+    padding: Theme.spacingSnug
     transform: Translate { id: shift }
 
     background: Rectangle {
@@ -28,7 +28,7 @@ AbstractButton {
     }
 
     contentItem: RowLayout {
-        spacing: 14
+        spacing: Theme.spacingSnug
 
         Rectangle {
             width: 40
@@ -43,45 +43,31 @@ AbstractButton {
         }
         ColumnLayout {
             Layout.fillWidth: true
-            spacing: 4
+            spacing: Theme.spacingTiny
 
             RowLayout {
-                spacing: 8
+                spacing: Theme.spacingSmall
                 Layout.fillWidth: true
-                Text {
+                AppText {
                     text: tile.heading
                     color: "white"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
+                    font.pixelSize: Theme.fontSizeHeading
                     font.weight: Font.DemiBold
                     elide: Text.ElideRight
                     Layout.fillWidth: false
                 }
-                Rectangle {
+                Badge {
                     visible: tile.system
-                    implicitWidth: badge.implicitWidth + 12
-                    implicitHeight: badge.implicitHeight + 4
-                    radius: 4
-                    color: Theme.tint(Theme.accent, 0.15)
-                    Text {
-                        id: badge
-                        anchors.centerIn: parent
-                        text: "SYSTEM"
-                        color: Theme.accent
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 10
-                        font.bold: true
-                    }
+                    text: qsTr("SYSTEM")
+                    verticalPadding: Theme.spacingTiny
                 }
                 Item {
                     Layout.fillWidth: true
                 }
             }
-            Text {
+            Caption {
                 text: tile.subheading
                 color: Theme.muted
-                font.family: Theme.fontFamily
-                font.pixelSize: 12
                 Layout.fillWidth: true
                 elide: Text.ElideRight
             }

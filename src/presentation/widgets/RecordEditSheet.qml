@@ -18,7 +18,6 @@ BottomSheet {
     property bool withInstructions: false
     // Saves (name, fields as [[name, type], ...], trimmed instructions); returns the task.
     property var submit
-    readonly property var typeNames: ["string", "number", "boolean", "object", "array"]
 
     property string nameText
     property string instructionsText
@@ -27,39 +26,17 @@ BottomSheet {
         record = entry
         nameText = entry.name
         instructionsText = entry.customInstructions || ""
-        rows.clear()
-        for (let i = 0; i < entry.fieldNames.length; ++i)
-            rows.append({ "key": entry.fieldNames[i], "type": entry.fieldTypes[i] })
+        rows.load(entry.fieldNames, entry.fieldTypes)
         open()
-    }
-
-    // The rows' fields by the save rule: names trimmed, blank names dropped, a repeated name
-    // keeping the first one's place and the last one's type.
-    function fieldPairs() {
-        const pairs = []
-        const positions = new Map()
-        for (let i = 0; i < rows.count; ++i) {
-            const name = rows.get(i).key.trim()
-            if (name === "")
-                continue
-            if (positions.has(name)) {
-                pairs[positions.get(name)][1] = rows.get(i).type
-            } else {
-                positions.set(name, pairs.length)
-                pairs.push([name, rows.get(i).type])
-            }
-        }
-        return pairs
     }
 
     function save() {
         const name = nameText.trim()
         if (name === "")
             return
-        const fields = fieldPairs()
-        if (fields.length === 0)
+        if (!rows.valid)
             return
-        submit(name, fields, instructionsText.trim()).then(function () {
+        submit(name, rows.schema(), instructionsText.trim()).then(function () {
             if (sheet.visible)
                 sheet.close()
         })
@@ -69,7 +46,7 @@ BottomSheet {
     minFraction: 0.5
     maxFraction: 0.95
 
-    ListModel {
+    FieldSchemaModel {
         id: rows
     }
 
@@ -78,13 +55,12 @@ BottomSheet {
 
         ColumnLayout {
             width: parent ? parent.width : 0
-            spacing: 12
+            spacing: Theme.spacingMedium
 
-            Text {
+            AppText {
                 text: sheet.nameLabel
                 color: Theme.muted
-                font.family: Theme.fontFamily
-                font.pixelSize: 13
+                font.pixelSize: Theme.fontSizeLabel
             }
             AppTextField {
                 placeholderText: sheet.nameHint
@@ -93,14 +69,12 @@ BottomSheet {
                 onTextEdited: sheet.nameText = text
                 Layout.fillWidth: true
             }
-            Text {
+            SectionHeading {
                 visible: sheet.withInstructions
-                text: "Custom Instructions"
+                text: qsTr("Custom Instructions")
                 color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: 15
-                font.bold: true
-                Layout.topMargin: 8
+                font.weight: Font.Bold
+                Layout.topMargin: Theme.spacingSmall
             }
             ScrollView {
                 visible: sheet.withInstructions
@@ -113,17 +87,16 @@ BottomSheet {
                 TextArea {
                     id: instructions
 
-                    placeholderText: "Add context for the AI..."
-                    Accessible.name: "Custom Instructions"
+                    placeholderText: qsTr("Add context for the AI...")
+                    Accessible.name: qsTr("Custom Instructions")
                     text: sheet.instructionsText
                     onTextChanged: sheet.instructionsText = text
                     wrapMode: TextArea.Wrap
                     color: "white"
                     placeholderTextColor: Theme.fainter
                     selectionColor: Theme.primary
-                    font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
-                    padding: 12
+                    padding: Theme.spacingMedium
                     background: Rectangle {
                         radius: Theme.fieldRadius
                         color: Theme.fieldFill
@@ -138,21 +111,19 @@ BottomSheet {
             }
             RowLayout {
                 Layout.fillWidth: true
-                Layout.topMargin: 8
+                Layout.topMargin: Theme.spacingSmall
 
-                Text {
+                SectionHeading {
                     text: sheet.fieldsHeading
                     color: "white"
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 15
-                    font.bold: true
+                    font.weight: Font.Bold
                     Layout.fillWidth: true
                 }
                 AppButton {
-                    text: "Add Field"
+                    text: qsTr("Add Field")
                     iconName: "add"
                     compact: true
-                    onClicked: rows.append({ "key": "", "type": "string" })
+                    onClicked: rows.append()
                 }
             }
         }
@@ -160,11 +131,11 @@ BottomSheet {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.leftMargin: 24
-        anchors.rightMargin: 24
-        anchors.topMargin: 12
-        anchors.bottomMargin: 20
-        spacing: 12
+        anchors.leftMargin: Theme.spacingPage
+        anchors.rightMargin: Theme.spacingPage
+        anchors.topMargin: Theme.spacingMedium
+        anchors.bottomMargin: Theme.spacingXLarge
+        spacing: Theme.spacingMedium
 
         // The schema sheet keeps its form above the rows; the template sheet scrolls it with them.
         Loader {
@@ -174,68 +145,14 @@ BottomSheet {
             Layout.fillWidth: true
         }
 
-        ListView {
+        FieldRowsEditor {
             id: rowList
 
+            fields: rows
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            spacing: 8
-            model: rows
             header: sheet.withInstructions ? formHeader : null
-            boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
-
-            delegate: RowLayout {
-                id: line
-
-                required property int index
-                required property string key
-                required property string type
-
-                width: ListView.view.width
-                spacing: 8
-                // A row removed by a new opening lingers until it is deleted; keep it out of reach.
-                visible: line.index >= 0
-
-                AppTextField {
-                    placeholderText: "Field Name"
-                    text: line.key
-                    onTextEdited: rows.setProperty(line.index, "key", text)
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 2
-                }
-                ComboBox {
-                    id: typeBox
-
-                    model: sheet.typeNames
-                    // A type outside the choices is shown as it is and kept until one is picked.
-                    currentIndex: sheet.typeNames.indexOf(line.type)
-                    displayText: line.type
-                    font.family: Theme.fontFamily
-                    font.pixelSize: Theme.fontSizeBody
-                    Accessible.name: "Field Type"
-                    topInset: 0
-                    bottomInset: 0
-                    onActivated: index => rows.setProperty(line.index, "type", sheet.typeNames[index])
-                    background: Rectangle {
-                        implicitHeight: 46
-                        radius: Theme.fieldRadius
-                        color: Theme.fieldFill
-                        border.color: typeBox.activeFocus ? Theme.primary : Theme.faint
-                        border.width: typeBox.activeFocus ? 1.5 : 1
-                    }
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    Layout.preferredHeight: 46
-                }
-                IconButton {
-                    iconName: "remove_circle_outline"
-                    iconColor: Theme.danger
-                    tooltip: "Remove Field"
-                    onClicked: rows.remove(line.index)
-                }
-            }
+            spacing: 0
 
             Component {
                 id: formHeader
@@ -254,7 +171,7 @@ BottomSheet {
         }
 
         AppButton {
-            text: "Save Changes"
+            text: qsTr("Save Changes")
             variant: "filled"
             Layout.fillWidth: true
             onClicked: sheet.save()

@@ -32,11 +32,11 @@ Item {
         width: row.width - row.indent
         text: row.text
         readOnly: true
+        textFormat: TextEdit.PlainText
         selectByMouse: row.kind === "value"
         wrapMode: TextEdit.Wrap
         selectionColor: Theme.primary
         color: row.kind === "value" ? Theme.white(0.87) : Theme.accent
-        font.family: Theme.fontFamily
         font.pixelSize: row.kind === "value" ? Theme.fontSizeBody : Theme.fontSizeSmall
         font.weight: row.kind === "heading" ? Font.Black
                                             : row.kind === "label" ? Font.Bold : Font.Normal

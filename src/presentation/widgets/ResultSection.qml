@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Veltrane
 
-// "Extraction Result" with "Start New", "Copy" and "Export…", over the result viewer and the
+// "Extraction Result" with "Copy", "Export…" and "Start New", over the result viewer and the
 // line of pages and token usage.
 // Enters with a 300 ms fade while sliding up from 10 % of its height.
 ColumnLayout {
@@ -10,44 +10,30 @@ ColumnLayout {
 
     property string text
     property string usageText
+    // The URLs the result came from, in order.
+    property var urls: []
     property real viewerMaxHeight: 1e9
 
     signal startNew
-    signal copy
-    signal exportResult
+    signal message(string text)
 
     property real _enter: 0
 
-    spacing: 12
+    spacing: Theme.spacingMedium
     opacity: _enter
     transform: Translate { y: (1 - section._enter) * section.height * 0.1 }
 
-    RowLayout {
+    ResultHeader {
+        title: qsTr("Extraction Result")
+        heading.font.pixelSize: Theme.fontSizeSubtitle
+        heading.font.weight: Font.Bold
+        resultText: section.text
+        urls: section.urls
+        onMessage: text => section.message(text)
         Layout.fillWidth: true
-        spacing: 4
 
-        Text {
-            text: "Extraction Result"
-            color: Theme.accent
-            font.family: Theme.fontFamily
-            font.pixelSize: 16
-            font.bold: true
-            Layout.fillWidth: true
-        }
         AppButton {
-            text: "Copy"
-            iconName: "content_copy"
-            compact: true
-            onClicked: section.copy()
-        }
-        AppButton {
-            text: "Export…"
-            iconName: "file_download"
-            compact: true
-            onClicked: section.exportResult()
-        }
-        AppButton {
-            text: "Start New"
+            text: qsTr("Start New")
             iconName: "refresh"
             compact: true
             onClicked: section.startNew()
@@ -60,12 +46,11 @@ ColumnLayout {
         Layout.fillWidth: true
     }
 
-    Text {
+    AppText {
         visible: section.usageText !== ""
         text: section.usageText
         color: Theme.fainter
-        font.family: Theme.fontFamily
-        font.pixelSize: 13
+        font.pixelSize: Theme.fontSizeLabel
         Accessible.name: text
         Layout.fillWidth: true
     }

@@ -24,13 +24,13 @@ Item {
 
         visible: rows.raw
         width: parent.width
-        text: "Raw: " + viewer.text
+        text: qsTr("Raw: %1").arg(viewer.text)
         readOnly: true
+        textFormat: TextEdit.PlainText
         selectByMouse: true
         wrapMode: TextEdit.Wrap
         color: Theme.white(0.87)
         selectionColor: Theme.primary
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSizeBody
         Accessible.name: text
     }
@@ -49,7 +49,7 @@ Item {
             id: list
 
             anchors.fill: parent
-            anchors.margins: 16
+            anchors.margins: Theme.spacingLarge
             clip: true
             model: rows
             interactive: contentHeight > height

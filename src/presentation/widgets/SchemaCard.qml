@@ -3,6 +3,6 @@ import Veltrane
 
 // A saved schema: always editable and deletable.
 LibraryCard {
-    editTooltip: "Edit Schema"
-    deleteTooltip: "Delete Schema"
+    editTooltip: qsTr("Edit Schema")
+    deleteTooltip: qsTr("Delete Schema")
 }

@@ -3,9 +3,9 @@ import Veltrane
 
 // "Edit Schema": a saved schema's name and fields; only the rows scroll.
 RecordEditSheet {
-    title: "Edit Schema"
-    nameLabel: "Schema Name"
-    nameHint: "e.g. Product Info"
-    fieldsHeading: "Fields"
+    title: qsTr("Edit Schema")
+    nameLabel: qsTr("Schema Name")
+    nameHint: qsTr("e.g. Product Info")
+    fieldsHeading: qsTr("Fields")
     submit: (name, fields) => AppState.savedSchemas.updateSchema(record.entryId, name, fields)
 }

@@ -6,42 +6,42 @@ import Veltrane
 SectionCard {
     id: section
 
-    required property ListModel rows
-    property var typeNames: []
+    required property FieldSchemaModel fields
 
     signal browse
     signal saveSchema
     signal saveTemplate
 
-    title: "Schema Definition"
+    title: qsTr("Schema Definition")
     actions: AppButton {
-        text: "My Schemas"
+        text: qsTr("My Schemas")
         iconName: "folder_open"
         compact: true
         onClicked: section.browse()
     }
 
-    SchemaEditor {
-        rows: section.rows
-        typeNames: section.typeNames
+    FieldRowsEditor {
+        fields: section.fields
+        fitContent: true
+        slideIn: true
         Layout.fillWidth: true
     }
 
     RowLayout {
         Layout.fillWidth: true
-        Layout.topMargin: 4
-        spacing: 8
+        Layout.topMargin: Theme.spacingTiny
+        spacing: Theme.spacingSmall
 
         Item {
             Layout.fillWidth: true
         }
         AppButton {
-            text: "Save Schema"
+            text: qsTr("Save Schema")
             iconName: "save"
             onClicked: section.saveSchema()
         }
         AppButton {
-            text: "Save as Template"
+            text: qsTr("Save as Template")
             iconName: "auto_awesome"
             variant: "tonal"
             onClicked: section.saveTemplate()

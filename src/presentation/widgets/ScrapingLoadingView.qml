@@ -22,25 +22,23 @@ Item {
 
         anchors.centerIn: parent
         width: Math.min(parent.width, 360)
-        spacing: 16
+        spacing: Theme.spacingLarge
 
         BusyIndicator {
             running: view.visible
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             text: view.message
             color: Theme.muted
-            font.family: Theme.fontFamily
             font.pixelSize: Theme.fontSizeBody
             Layout.alignment: Qt.AlignHCenter
         }
-        Text {
+        AppText {
             visible: view.pagesTotal > 1
-            text: view.pagesDone + " of " + view.pagesTotal + " pages done"
+            text: qsTr("%1 of %2 pages done").arg(view.pagesDone).arg(view.pagesTotal)
             color: Theme.fainter
-            font.family: Theme.fontFamily
-            font.pixelSize: 13
+            font.pixelSize: Theme.fontSizeLabel
             Layout.alignment: Qt.AlignHCenter
         }
         ProgressBar {
@@ -51,7 +49,7 @@ Item {
             Layout.fillWidth: true
         }
         AppButton {
-            text: "Stop"
+            text: qsTr("Stop")
             iconName: "stop"
             variant: "outlined"
             compact: true

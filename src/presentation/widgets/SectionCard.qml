@@ -10,23 +10,19 @@ ColumnLayout {
     default property alias content: body.data
     property alias actions: actionRow.data
 
-    spacing: 12
+    spacing: Theme.spacingMedium
 
     RowLayout {
         Layout.fillWidth: true
         Layout.minimumHeight: 32
 
-        Text {
+        SectionHeading {
             text: card.title
-            color: Theme.accent
-            font.family: Theme.fontFamily
-            font.pixelSize: 15
-            font.weight: Font.DemiBold
             Layout.fillWidth: true
         }
         Row {
             id: actionRow
-            spacing: 4
+            spacing: Theme.spacingTiny
             visible: children.length > 0
         }
     }
@@ -34,6 +30,6 @@ ColumnLayout {
     ColumnLayout {
         id: body
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.spacingSmall
     }
 }

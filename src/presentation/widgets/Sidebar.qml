@@ -10,7 +10,7 @@ Rectangle {
     // [{ title, icon }] in page order
     property var entries: []
     property int currentIndex: 0
-    property string displayName: "Guest User"
+    property string displayName: qsTr("Guest User")
 
     signal selected(int index)
 
@@ -26,14 +26,14 @@ Rectangle {
 
     ColumnLayout {
         anchors.fill: parent
-        anchors.margins: 16
-        spacing: 16
+        anchors.margins: Theme.spacingLarge
+        spacing: Theme.spacingLarge
 
         RowLayout {
-            spacing: 12
-            Layout.topMargin: 8
-            Layout.leftMargin: 8
-            Layout.bottomMargin: 8
+            spacing: Theme.spacingMedium
+            Layout.topMargin: Theme.spacingSmall
+            Layout.leftMargin: Theme.spacingSmall
+            Layout.bottomMargin: Theme.spacingSmall
 
             Rectangle {
                 width: 40
@@ -47,11 +47,10 @@ Rectangle {
                     color: Theme.accent
                 }
             }
-            Text {
-                text: "Veltrane"
+            AppText {
+                text: qsTr("Veltrane")
                 color: "white"
-                font.family: Theme.fontFamily
-                font.pixelSize: 22
+                font.pixelSize: Theme.fontSizeLarge
                 font.bold: true
             }
         }
@@ -62,7 +61,7 @@ Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            spacing: 4
+            spacing: Theme.spacingTiny
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.entries
 
@@ -78,19 +77,18 @@ Rectangle {
                 Accessible.name: modelData.title
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: current
-                leftPadding: 14
+                leftPadding: Theme.spacingSnug
                 onClicked: sidebar.selected(index)
 
                 contentItem: RowLayout {
-                    spacing: 14
+                    spacing: Theme.spacingSnug
                     Icon {
                         name: row.modelData.icon
                         color: row.current ? Theme.accent : Theme.muted
                     }
-                    Text {
+                    AppText {
                         text: row.modelData.title
                         color: row.current ? "white" : Theme.muted
-                        font.family: Theme.fontFamily
                         font.pixelSize: Theme.fontSizeBody
                         font.weight: row.current ? Font.Bold : Font.Normal
                         Layout.fillWidth: true
@@ -116,45 +114,42 @@ Rectangle {
                 id: userRow
 
                 anchors.fill: parent
-                anchors.margins: 10
-                spacing: 10
+                anchors.margins: Theme.spacingCompact
+                spacing: Theme.spacingCompact
 
                 Rectangle {
                     width: 36
                     height: 36
                     radius: 18
                     color: Theme.primary
-                    Text {
+                    AppText {
                         anchors.centerIn: parent
                         text: sidebar.displayName.charAt(0)
                         color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
+                        font.pixelSize: Theme.fontSizeHeading
                         font.bold: true
                     }
                 }
                 ColumnLayout {
-                    spacing: 2
+                    spacing: Theme.spacingHair
                     Layout.fillWidth: true
-                    Text {
+                    AppText {
                         text: sidebar.displayName
                         color: "white"
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 13
+                        font.pixelSize: Theme.fontSizeLabel
                         font.bold: true
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
-                    Text {
-                        text: "Pro Plan"
+                    AppText {
+                        text: qsTr("Pro Plan")
                         color: Theme.accent
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 11
+                        font.pixelSize: Theme.fontSizeSmall
                     }
                 }
                 IconButton {
                     iconName: "more_vert"
-                    tooltip: "More"
+                    tooltip: qsTr("More")
                 }
             }
         }

@@ -9,6 +9,6 @@ LibraryCard {
     instructions: customInstructions
     predefined: isPredefined
     editable: !isPredefined
-    editTooltip: "Edit Template"
-    deleteTooltip: "Delete Template"
+    editTooltip: qsTr("Edit Template")
+    deleteTooltip: qsTr("Delete Template")
 }

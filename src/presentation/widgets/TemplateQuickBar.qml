@@ -24,10 +24,10 @@ Flickable {
     Row {
         id: strip
 
-        spacing: 8
+        spacing: Theme.spacingSmall
 
         AppButton {
-            text: "Browse All"
+            text: qsTr("Browse All")
             iconName: "grid_view"
             variant: "outlined"
             compact: true
@@ -53,17 +53,16 @@ Flickable {
                 Accessible.checkable: true
                 Accessible.checked: selected
                 hoverEnabled: true
-                leftPadding: 14
-                rightPadding: 14
-                topPadding: 6
-                bottomPadding: 6
+                leftPadding: Theme.spacingSnug
+                rightPadding: Theme.spacingSnug
+                topPadding: Theme.spacingXSmall
+                bottomPadding: Theme.spacingXSmall
                 onClicked: bar.load(index)
 
-                contentItem: Text {
+                contentItem: AppText {
                     text: chip.name
                     color: chip.selected ? Theme.accent : Theme.muted
-                    font.family: Theme.fontFamily
-                    font.pixelSize: 13
+                    font.pixelSize: Theme.fontSizeLabel
                     font.bold: chip.selected
                     verticalAlignment: Text.AlignVCenter
                 }

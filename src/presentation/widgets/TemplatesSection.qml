@@ -9,24 +9,23 @@ SectionCard {
     id: section
 
     property string selectedTemplateId
-    readonly property var templates: AppState.templates
+    readonly property TemplatesNotifier templates: AppState.templates
 
     signal load(var template)
     signal browse
 
-    title: "Extraction Templates"
+    title: qsTr("Extraction Templates")
 
     ProgressBar {
         visible: section.templates.status === AsyncStatus.Loading
         indeterminate: true
         Layout.fillWidth: true
     }
-    Text {
+    AppText {
         visible: section.templates.status === AsyncStatus.Error
-        text: "Error: " + section.templates.errorText
+        text: qsTr("Error: %1").arg(section.templates.errorText)
         color: Theme.danger
         wrapMode: Text.Wrap
-        font.family: Theme.fontFamily
         font.pixelSize: Theme.fontSizeBody
         Layout.fillWidth: true
     }

@@ -11,7 +11,7 @@ ColumnLayout {
     required property ListModel urls
     property bool editable: true
 
-    spacing: 8
+    spacing: Theme.spacingSmall
 
     Repeater {
         model: list.urls
@@ -23,7 +23,7 @@ ColumnLayout {
             required property string text
 
             Layout.fillWidth: true
-            spacing: 8
+            spacing: Theme.spacingSmall
             transform: Translate { id: shift }
 
             SlideInAnimation {
@@ -36,7 +36,7 @@ ColumnLayout {
 
                 Layout.fillWidth: true
                 text: line.text
-                placeholderText: "https://example.com/item" + (line.index + 1)
+                placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
                 readOnly: !list.editable
                 leadingIcon: "link"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
@@ -47,7 +47,7 @@ ColumnLayout {
                 enabled: list.editable
                 iconName: "remove_circle"
                 iconColor: Theme.danger
-                tooltip: "Remove URL"
+                tooltip: qsTr("Remove URL")
                 onClicked: list.urls.remove(line.index)
             }
         }
@@ -55,7 +55,7 @@ ColumnLayout {
 
     AppButton {
         visible: list.editable
-        text: "Add another URL"
+        text: qsTr("Add another URL")
         iconName: "add_link"
         compact: true
         foreground: Theme.muted

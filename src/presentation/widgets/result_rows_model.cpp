@@ -71,7 +71,7 @@ void ResultRowsModel::setText(const QString& text) {
         addValue(parseKeepingNumbers(text), 0);
         _raw = false;
     } catch (const Json::exception&) {
-        _rows = {{QStringLiteral("raw"), QStringLiteral("Raw: ") + text, 0}};
+        _rows = {{QStringLiteral("raw"), tr("Raw: %1").arg(text), 0}};
         _raw = true;
     }
     endResetModel();
@@ -97,7 +97,7 @@ void ResultRowsModel::addArray(const Json& array, int depth) {
         if (i > 0)
             _rows.append({QStringLiteral("divider"), QString(), depth});
         if (numbered)
-            _rows.append({QStringLiteral("heading"), QStringLiteral("ITEM %1").arg(i + 1), depth});
+            _rows.append({QStringLiteral("heading"), tr("ITEM %1").arg(i + 1), depth});
         addValue(array[i], numbered ? depth + 1 : depth);
     }
 }

@@ -1,7 +1,9 @@
-#include "presentation/widgets/result_exporter.h"
+#include "presentation/widgets/result_actions.h"
 
 #include "data/export/result_format.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QSaveFile>
 
 namespace veltrane {
@@ -48,11 +50,11 @@ tessivo::FieldSchema columnsOf(const QList<Json>& data) {
 
 } // namespace
 
-QString ResultExporter::jsonText(const QString& resultText) {
+QString ResultActions::jsonText(const QString& resultText) {
     return tessivo::fromUtf8(parse(resultText).dump(2)) + u'\n';
 }
 
-QString ResultExporter::csvText(const QString& resultText, const QStringList& urls) {
+QString ResultActions::csvText(const QString& resultText, const QStringList& urls) {
     const QList<Json> data = dataPerUrl(parse(resultText), urls.size());
     QList<ScrapeHistory> records;
     for (qsizetype i = 0; i < urls.size() && i < data.size(); ++i)
@@ -60,8 +62,8 @@ QString ResultExporter::csvText(const QString& resultText, const QStringList& ur
     return formatResults(records, columnsOf(data), OutputFormat::csv);
 }
 
-QString ResultExporter::exportTo(const QUrl& file, const QString& resultText,
-                                 const QStringList& urls) const {
+QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
+                                const QStringList& urls) {
     const QString path = file.toLocalFile();
     QString text;
     try {
@@ -70,9 +72,9 @@ QString ResultExporter::exportTo(const QUrl& file, const QString& resultText,
         else if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
             text = jsonText(resultText);
         else
-            return QStringLiteral("Choose a file name ending in .json or .csv");
+            return tr("Choose a file name ending in .json or .csv");
     } catch (const Json::exception&) {
-        return QStringLiteral("The result is not JSON");
+        return tr("The result is not JSON");
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
@@ -81,6 +83,23 @@ QString ResultExporter::exportTo(const QUrl& file, const QString& resultText,
     if (!out.commit())
         return out.errorString();
     return {};
+}
+
+void ResultActions::exportTo(const QUrl& file) {
+    const QString error = exportTo(file, _text, _urls);
+    if (!error.isEmpty())
+        emit message(tr("Error: %1").arg(error));
+}
+
+void ResultActions::copy() {
+    QString compact = _text;
+    try {
+        compact = tessivo::compactJson(parse(_text));
+    } catch (const Json::exception&) {
+        // Not JSON: copied as it is shown.
+    }
+    QGuiApplication::clipboard()->setText(compact);
+    emit message(tr("Result copied"));
 }
 
 } // namespace veltrane

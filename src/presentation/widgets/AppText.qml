@@ -1,0 +1,11 @@
+import QtQuick
+import Veltrane
+
+// The window's text: its typeface (the application's font) at body size, white, and always
+// plain text, so a name, a URL or a value that came from a page, a store or the user is shown
+// as written and never makes the window load anything.
+Text {
+    color: "white"
+    textFormat: Text.PlainText
+    font.pixelSize: Theme.fontSizeBody
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+namespace veltrane {
+
+// What can be done with a shown result, wherever it is shown: copy it to the clipboard as
+// compact JSON, or write it to a file the user chose: .json pretty-printed in the result's
+// key order, .csv one row per URL as `veltrane extract --format csv` writes it. The file is
+// written beside its place and renamed over it, so a failed write leaves no half a file.
+// Every text it shows goes out through message().
+class ResultActions : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // The result text as shown, and the URLs it came from, in order.
+    Q_PROPERTY(QString text MEMBER _text NOTIFY textChanged)
+    Q_PROPERTY(QStringList urls MEMBER _urls NOTIFY urlsChanged)
+
+public:
+    using QObject::QObject;
+
+    // The result as compact JSON on the clipboard; a text that is not JSON as it is.
+    Q_INVOKABLE void copy();
+    // Writes the result to `file`, its format by the name's ending; says why when it cannot.
+    Q_INVOKABLE void exportTo(const QUrl& file);
+
+    // Gives "" when written, else the reason it was not.
+    static QString exportTo(const QUrl& file, const QString& resultText, const QStringList& urls);
+
+    static QString jsonText(const QString& resultText);
+    static QString csvText(const QString& resultText, const QStringList& urls);
+
+signals:
+    void message(const QString& text);
+    void textChanged();
+    void urlsChanged();
+
+private:
+    QString _text;
+    QStringList _urls;
+};
+
+} // namespace veltrane
