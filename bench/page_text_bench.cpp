@@ -387,9 +387,7 @@ void printListMode(const Page& page, int runs) {
         qsizetype records = 0;
         for (int run = 0; run < runs; ++run) {
             const double before = cpuMs();
-            const QString text =
-                lean ? PageTextReducer::reduce(page.html, PageTextReducer::Mode::lean)
-                     : defaultText(page.html);
+            const QString text = lean ? leanText(page.html) : defaultText(page.html);
             const QString built = GeminiClient::_buildPromptForResponseSchema(text, std::nullopt);
             const std::string request =
                 GeminiClient::generationConfig(schema, true).toJson().dump();

@@ -139,6 +139,18 @@
         <source>Your extracted data will appear here</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Search history...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No matching entries</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No URL, instructions or field name contains your search</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>InstructionsSection</name>
@@ -399,6 +411,10 @@
         <source>Start Extraction</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>1 field</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ScrapingLoadingView</name>
@@ -451,6 +467,10 @@
     </message>
     <message>
         <source>Save Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>
