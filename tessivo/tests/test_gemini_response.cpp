@@ -32,6 +32,15 @@ quint16 closedPort() {
     return probe.serverPort();
 }
 
+// The error mapping of one answer: no retry follows it.
+GeminiSettings singleRequest(const QString& baseUrl, std::chrono::milliseconds timeout) {
+    GeminiSettings settings;
+    settings.timeout = timeout;
+    settings.baseUrl = baseUrl;
+    settings.retry.maxRetries = 0;
+    return settings;
+}
+
 struct Failure {
     QString text;
     std::optional<int> statusCode;
@@ -178,8 +187,8 @@ private slots:
         FakeGeminiServer server;
         server.enqueue(reply);
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const Failure failure = extractionFailure(*client);
         QCOMPARE(failure.text, expected);
         QVERIFY(failure.statusCode == statusCode);
@@ -213,7 +222,7 @@ private slots:
             << withProvider(wrapped + "GeminiException: Candidate was blocked due to SAFETY") << 1;
         QTest::newRow("unknown finish reason is no error")
             << GeminiReply::stopped("SOME_NEW_REASON") << titleSchema
-            << withProvider("Empty response from Gemini API") << 1;
+            << withProvider("Empty response from Gemini API: finish reason SOME_NEW_REASON") << 1;
         QTest::newRow("no candidates") << GeminiReply::noCandidates() << titleSchema
                                        << withProvider("Empty response from Gemini API") << 1;
         QTest::newRow("schema check, no request")
@@ -262,8 +271,8 @@ private slots:
         FakeGeminiServer server;
         server.enqueue(reply);
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         QCOMPARE(extractionFailure(*client, schema).text, expected);
         QCOMPARE(server.requests().size(), requests);
         QCOMPARE(cache.size(), 0);
@@ -272,7 +281,8 @@ private slots:
     void unreachableServer() {
         ResponseCache cache;
         const QString url = QStringLiteral("http://127.0.0.1:%1/v1beta").arg(closedPort());
-        const auto client = AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), url});
+        const auto client =
+            AIClientFactory::create(apiKey, cache, singleRequest(url, std::chrono::seconds(30)));
         QCOMPARE(extractionFailure(*client).text,
                  withProvider("Unexpected error during Gemini generation: Connection refused"));
     }
@@ -282,8 +292,8 @@ private slots:
         server.enqueue(GeminiReply::silent());
         server.enqueue(GeminiReply::text(R"({"title":"late"})"));
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(1), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(1)));
         const Failure failure = extractionFailure(*client);
         QCOMPARE(failure.text, withProvider("Request timed out after 1 seconds"));
         QVERIFY(!failure.statusCode);
@@ -299,8 +309,8 @@ private slots:
 {"tags": ["a", "null"], "title": "NULL", "extra": 2}
 ```)"));
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const FieldSchema schema{{"title", "string"}, {"tags", "array"}, {"price", "number"}};
         const Json options{{"instructions", "x"}};
 
@@ -323,8 +333,8 @@ private slots:
         const FieldSchema invalid{{"n", "int"}};
         awaitTask(cache.store("<p>page</p>", noInstructions(), Json{{"n", 1}}, "Gemini",
                               "{\"n\":1}", invalid));
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const Json result =
             awaitTask(client->extractData("<p>page</p>", noInstructions(), invalid));
         QCOMPARE(compactJson(result), R"({"n":1})");
@@ -335,8 +345,8 @@ private slots:
     void fakeServerFollowsTheSchema() {
         FakeGeminiServer server;
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const FieldSchema schema{{"title", "string"}, {"price", "number"}, {"tags", "array"},
                                  {"link", "url"},     {"ok", "boolean"},   {"n", "integer"}};
         const QString page = QStringLiteral("<h1>Garden chair</h1><p>Sturdy teak seating</p>");
@@ -352,8 +362,8 @@ private slots:
                 first["n"].is_number_integer());
         QVERIFY(QString::fromStdString(first["link"].get<std::string>()).startsWith("https://"));
         ResponseCache fresh;
-        const auto again =
-            AIClientFactory::create(apiKey, fresh, {std::chrono::seconds(30), server.baseUrl()});
+        const auto again = AIClientFactory::create(
+            apiKey, fresh, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         QVERIFY(awaitTask(again->extractData(page, noInstructions(), schema)) == first);
     }
 };
