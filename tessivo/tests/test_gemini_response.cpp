@@ -2,6 +2,9 @@
 #include "await_task.h"
 #include "fake_gemini_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
 
@@ -73,6 +76,76 @@ class TestGeminiResponse : public QObject {
     Q_OBJECT
 
 private slots:
+    // Replies recorded from the live service, each served with its own HTTP status: every
+    // one is read without a crash, names what went wrong, and never shows the key.
+    void recordedReplies_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("status");
+        // Beside the clone, or wherever VELTRANE_GEMINI_RESPONSES points.
+        const QDir folder(qEnvironmentVariable("VELTRANE_GEMINI_RESPONSES",
+                                               QStringLiteral(GEMINI_RESPONSES_DIR)));
+        QFile table(folder.filePath(QStringLiteral("STATUS.tsv")));
+        if (!table.open(QIODevice::ReadOnly))
+            QSKIP("the recorded replies are not beside this checkout");
+        table.readLine(); // header
+        while (!table.atEnd()) {
+            const QList<QByteArray> columns = table.readLine().trimmed().split('\t');
+            if (columns.size() < 2)
+                continue;
+            QTest::newRow(columns[0].constData())
+                << folder.filePath(QString::fromUtf8(columns[0])) << columns[1].toInt();
+        }
+    }
+    void recordedReplies() {
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray body = source.readAll();
+        FakeGeminiServer server;
+        server.enqueue(GeminiReply{file.endsWith(".html")
+                                       ? testsupport::HttpResponse::html(body, status)
+                                       : testsupport::HttpResponse::json(body, status)});
+        // The replies that echo a key were recorded with this one.
+        const QString key = QStringLiteral("key1234");
+        ResponseCache cache;
+        const auto client = AIClientFactory::create(
+            key, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
+
+        // What each kind of reply must say; the rest only has to fail cleanly.
+        const QString name = QFileInfo(file).fileName();
+        QString expected;
+        if (name == "unary-failure-with-message-no-content.json")
+            expected = "Empty response from Gemini API: finish reason OTHER, Model failed to "
+                       "generate content due to internal error.";
+        else if (name == "unary-failure-only-prompt-feedback.json")
+            expected = "Empty response from Gemini API: Message";
+        else if (name == "unary-success-thinking-reply-thought-summary.json")
+            expected = "Raw data: Mountain View\n"; // the thought is no part of the answer
+        else if (name == "unary-failure-api-key.json")
+            expected = "Invalid API key: API key not valid. Please pass a valid API key.";
+        else if (name == "error-503-model-overloaded.json")
+            expected = "Gemini API error: The model is overloaded. Please try again later.";
+        else if (name == "error-429-free-tier-retryinfo.json")
+            expected = "Quota exceeded: You exceeded your current quota";
+
+        try {
+            const auto extraction = awaitTask(
+                client->extract(QStringLiteral("<p>page</p>"), noInstructions(), titleSchema));
+            QVERIFY2(name == "control-json-object.json", "only the control reply holds an object");
+            QVERIFY(extraction.data.is_object());
+        } catch (const AIClientException& error) {
+            const QString text = error.toString();
+            QVERIFY2(!text.contains(key), qPrintable(text));
+            QVERIFY2(expected.isEmpty() || text.contains(expected), qPrintable(text));
+            QVERIFY2(!text.contains("Thinking About"), qPrintable(text));
+            // A reply that arrived with a token count was billed, usable or not.
+            const Json reply = Json::parse(body.toStdString(), nullptr, false);
+            if (status == 200 && reply.is_object() && reply.contains("usageMetadata"))
+                QVERIFY(dynamic_cast<const BilledAIClientException*>(&error));
+        }
+        QCOMPARE(server.requests().size(), 1);
+    }
     void parsing_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("expected"); // compact JSON, or the failure's text

@@ -122,8 +122,9 @@ private slots:
     }
 
     void theServersDelayIsFollowed() {
-        // RetryInfo first, then Retry-After; only without either the backoff.
-        _gemini->enqueue(GeminiReply::quotaExceeded(5, false, 300ms));
+        // RetryInfo first, then Retry-After; only without either the backoff. (A quota of
+        // 6000 a minute sets a pace too short to matter here.)
+        _gemini->enqueue(GeminiReply::quotaExceeded(6000, false, 300ms));
         _gemini->enqueue(GeminiReply{errorWithRetryAfter(503, "1")});
         auto facade = makeFacade();
         QElapsedTimer clock;
@@ -137,6 +138,18 @@ private slots:
         QCOMPARE(_waits[0].text(), QStringLiteral("Rate limited: waiting 1 s before retry 1/5"));
         QCOMPARE(_waits[1].delay, 1000ms);
         QVERIFY(clock.elapsed() >= 1300);
+    }
+
+    void aPerMinuteQuotaSetsThePace() {
+        // The free tier's 429 names its quota: 5 a minute is one request per 12.6 s, with a
+        // margin for the server's clock.
+        RequestPacer pacer(StopToken{});
+        const auto ticket = *awaitTask(pacer.acquire());
+        pacer.rateLimited(ticket, 0ms, 5.0);
+        QCOMPARE(pacer.interval(), 12600ms);
+        // The user's own pace holds when it is the slower one.
+        RequestPacer slow(StopToken{}, 2);
+        QCOMPARE(slow.interval(), 30000ms);
     }
 
     void waitsStopAtTheirBudget() {
