@@ -213,6 +213,14 @@ private slots:
 
         history.erase("customInstructions");
         QVERIFY(!ScrapeHistoryModel::fromJson(history).customInstructions());
+        // Entries written before failures kept their reason have none; a failure's reason
+        // comes back as written and is written only when there is one.
+        QVERIFY(!ScrapeHistoryModel::fromJson(history).errorMessage());
+        QVERIFY(!ScrapeHistoryModel::fromJson(history).toJson().contains("errorMessage"));
+        history["errorMessage"] = "Invalid API key: API key not valid.";
+        const auto failed = ScrapeHistoryModel::fromJson(history);
+        QCOMPARE(failed.errorMessage(), QStringLiteral("Invalid API key: API key not valid."));
+        QVERIFY(ScrapeHistoryModel::fromJson(failed.toJson()) == failed);
 
         Json scrapeTemplate = validJson(QStringLiteral("ScrapeTemplate"));
         scrapeTemplate.erase("isPredefined");

@@ -38,6 +38,7 @@ private:
     const QCommandLineOption _lean{QStringLiteral("lean")};
     const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
     const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
+    const QCommandLineOption _rpm{QStringLiteral("rpm"), {}, QStringLiteral("N")};
 };
 
 } // namespace veltrane::cli

@@ -27,6 +27,8 @@ QString asJsonLines(const QList<ScrapeHistory>& records) {
         Json line = Json::object();
         line["url"] = tessivo::toUtf8(record.url());
         line["data"] = dataOf(record);
+        if (record.errorMessage())
+            line["error"] = tessivo::toUtf8(*record.errorMessage());
         text += tessivo::compactJson(line) + u'\n';
     }
     return text;
@@ -79,6 +81,7 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
     QStringList header{QStringLiteral("url")};
     for (const auto& name : schema.names())
         header << spreadsheetSafe(name);
+    header << QStringLiteral("error");
     QString text = csvRow(header);
     for (const auto& record : records) {
         const Json data = dataOf(record);
@@ -88,6 +91,7 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
             const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
             cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
         }
+        cells << spreadsheetSafe(record.errorMessage().value_or(QString()));
         text += csvRow(cells);
     }
     return text;
