@@ -255,8 +255,8 @@ private slots:
         QTest::newRow("json") << "json" << u'[' + widgetJson + QStringLiteral(",null]\n");
         QTest::newRow("jsonl") << "jsonl"
                                << R"({"url":"%1","data":)" + widgetJson + R"(})" + u'\n' +
-                                      R"({"url":"%2","data":null,"error":")" + refusal + R"("})" +
-                                      u'\n';
+                                      "{\"url\":\"%2\",\"data\":null,\"error\":\"" + refusal +
+                                      "\"}" + u'\n';
         QTest::newRow("csv") << "csv"
                              << "url,title,price,tags,error\r\n"
                                 R"(%1,"Widget, ""Pro""",12.5,a; b,)"

@@ -19,6 +19,7 @@ set(VELTRANE_QML_FILES
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml
     widgets/EmptyStateView.qml
+    widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/HistoryCard.qml
     widgets/HistoryDetailsSheet.qml

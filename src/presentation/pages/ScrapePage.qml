@@ -208,7 +208,8 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScrapingLoadingView {
-                            message: "Extracting data with AI..."
+                            message: controller.waitText !== "" ? controller.waitText
+                                                                : "Extracting data with AI..."
                             pagesDone: controller.pagesDone
                             pagesTotal: controller.pagesTotal
                             onStop: controller.stop()
@@ -227,6 +228,13 @@ Item {
                             onCopy: controller.copyResult(page.resultText)
                             onExportResult: exportDialog.open()
                         }
+                    }
+
+                    FailedPagesBox {
+                        visible: page.mode === "result" && failures.length > 0
+                        failures: controller.failures
+                        onRetry: controller.retryFailed()
+                        Layout.fillWidth: true
                     }
                 }
             }

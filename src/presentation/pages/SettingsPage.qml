@@ -23,6 +23,7 @@ Item {
     }
 
     function save() {
+        AppState.requestsPerMinute = parseInt(rpmField.text) || 0
         notifier.save(keyField.text).then(() => page.message("Settings saved successfully"))
     }
 
@@ -115,6 +116,31 @@ Item {
                         color: Theme.fainter
                         font.family: Theme.fontFamily
                         font.pixelSize: 12
+                    }
+                    Text {
+                        text: "Requests per minute"
+                        color: Theme.muted
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 13
+                        Layout.topMargin: 12
+                    }
+                    AppTextField {
+                        id: rpmField
+
+                        text: AppState.requestsPerMinute
+                        placeholderText: "0"
+                        Accessible.name: "Requests per minute"
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        validator: IntValidator { bottom: 0; top: 100000 }
+                        Layout.preferredWidth: 160
+                    }
+                    Text {
+                        text: "The most model requests a run sends each minute; 0 means no limit"
+                        color: Theme.fainter
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 12
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
                     AppButton {
                         text: "Save Settings"
