@@ -20,7 +20,8 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
             entry.schema().names(),
             record_values::typesOf(entry.schema()),
             int(entry.schema().size()),
-            entry.customInstructions().value_or(QString())};
+            entry.customInstructions().value_or(QString()),
+            entry.errorMessage().value_or(QString())};
 }
 
 } // namespace
@@ -28,7 +29,7 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
 HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
     : ListNotifier(state,
                    {"entryId", "url", "timestamp", "dateText", "resultData", "fieldNames",
-                    "fieldTypes", "fieldCount", "customInstructions"},
+                    "fieldTypes", "fieldCount", "customInstructions", "errorMessage"},
                    std::move(delay)) {}
 
 QCoro::Task<> HistoryNotifier::fetch() {

@@ -100,6 +100,17 @@ BottomSheet {
                     onClicked: exportDialog.open()
                 }
             }
+            // Why a failed extraction gave no data; entries recorded before reasons were kept
+            // have none.
+            Text {
+                visible: text !== ""
+                text: sheet.entry.errorMessage || ""
+                color: Theme.danger
+                font.family: Theme.fontFamily
+                font.pixelSize: 13
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             ResultViewer {
                 text: sheet.entry.resultData || ""
                 maxHeight: Math.max(240, scroller.height - 32)
