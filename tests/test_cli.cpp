@@ -330,17 +330,21 @@ private slots:
     }
 
     void twoUrlsWithOneFailing_data() {
+        const QString refusal =
+            QStringLiteral("Gemini API error: Request contains an invalid argument.");
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected"); // %1 and %2: the two URLs
 
         QTest::newRow("json") << "json" << u'[' + widgetJson + QStringLiteral(",null]\n");
         QTest::newRow("jsonl") << "jsonl"
                                << R"({"url":"%1","data":)" + widgetJson + R"(})" + u'\n' +
-                                      R"({"url":"%2","data":null})" + u'\n';
+                                      "{\"url\":\"%2\",\"data\":null,\"error\":\"" + refusal +
+                                      "\"}" + u'\n';
         QTest::newRow("csv") << "csv"
-                             << "url,title,price,tags\r\n"
-                                R"(%1,"Widget, ""Pro""",12.5,a; b)"
-                                "\r\n%2,,,\r\n";
+                             << "url,title,price,tags,error\r\n"
+                                R"(%1,"Widget, ""Pro""",12.5,a; b,)"
+                                "\r\n%2,,,," +
+                                    refusal + "\r\n";
     }
 
     void twoUrlsWithOneFailing() {
@@ -366,6 +370,10 @@ private slots:
         QVERIFY2(extraction.err.contains(QStringLiteral("1/2 URLs done\n")) &&
                      extraction.err.contains(QStringLiteral("2/2 URLs done\n")),
                  qPrintable(extraction.err));
+        // The failed URL and its reason, whatever the format.
+        QVERIFY2(extraction.err.contains(
+                     pageB() + ": Gemini API error: Request contains an invalid argument.\n"),
+                 qPrintable(extraction.err));
 
         // Both URLs are in the history, recorded as the app records them: last URL first.
         const CliRun history =
@@ -375,8 +383,40 @@ private slots:
         QVERIFY2(entries.is_array() && entries.size() == 2, qPrintable(history.out));
         QVERIFY(entries[0]["url"] == pageB().toStdString());
         QVERIFY(entries[0]["resultData"] == "null");
+        QVERIFY(entries[0]["errorMessage"] ==
+                "Gemini API error: Request contains an invalid argument.");
         QVERIFY(entries[1]["url"] == pageA().toStdString());
         QVERIFY(entries[1]["resultData"] == widgetJson.toStdString());
+        QVERIFY(!entries[1].contains("errorMessage"));
+    }
+
+    void aUsedUpDailyQuotaEndsTheRunNamingEachPage() {
+        _gemini->setDailyLimit(1);
+        const QString pageC = _pages->url(QStringLiteral("/c"));
+        const CliRun extraction =
+            run({QStringLiteral("extract"), pageA(), pageB(), pageC, QStringLiteral("--field"),
+                 QStringLiteral("title:string"), QStringLiteral("--concurrency"),
+                 QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("jsonl")});
+        QCOMPARE(extraction.status, 1);
+        const QString reason =
+            QStringLiteral("Daily request quota of this API key is used up: You exceeded your "
+                           "current quota");
+        for (const QString& url : {pageB(), pageC})
+            QVERIFY2(extraction.err.contains(url + ": " + reason), qPrintable(extraction.err));
+        QCOMPARE(extraction.out.count(QStringLiteral("\"error\":\"") + reason), 2);
+        QCOMPARE(_gemini->requests().size(), 2);
+    }
+
+    void anOverloadedModelIsWaitedOutWithProgress() {
+        _gemini->setOverloadedFirstTimes(1);
+        const CliRun extraction = run({QStringLiteral("extract"), pageA(),
+                                       QStringLiteral("--field"), QStringLiteral("title:string")});
+        QCOMPARE(extraction.status, 0);
+        QVERIFY2(
+            extraction.err.contains(QStringLiteral("Gemini unavailable (HTTP 503): waiting ")) &&
+                extraction.err.contains(QStringLiteral(" before retry 1/5\n")),
+            qPrintable(extraction.err));
+        QCOMPARE(_gemini->requests().size(), 2);
     }
 
     void csvCellsNeverBecomeFormulas_data() {
@@ -415,7 +455,8 @@ private slots:
         const veltrane::ScrapeHistory record(QStringLiteral("https://a.test/"), schema, {},
                                              QStringLiteral(R"({"v":%1})").arg(value));
         QCOMPARE(veltrane::formatResults({record}, schema, veltrane::OutputFormat::csv),
-                 QStringLiteral("url,v\r\nhttps://a.test/,") + cell + QStringLiteral("\r\n"));
+                 QStringLiteral("url,v,error\r\nhttps://a.test/,") + cell +
+                     QStringLiteral(",\r\n"));
     }
 
     void schemaSources_data() {

@@ -1,4 +1,5 @@
 #include "data/models/scrape_history_model.h"
+#include "domain/entities/failure_reason.h"
 #include "domain/entities/saved_schema.h"
 #include "domain/entities/scrape_template.h"
 
@@ -265,10 +266,44 @@ private slots:
 
         history.erase("customInstructions");
         QVERIFY(!ScrapeHistoryModel::fromJson(history).customInstructions());
+        // Entries written before failures kept their reason have none; a failure's reason
+        // comes back as written and is written only when there is one.
+        QVERIFY(!ScrapeHistoryModel::fromJson(history).errorMessage());
+        QVERIFY(!ScrapeHistoryModel::fromJson(history).toJson().contains("errorMessage"));
+        history["errorMessage"] = "Invalid API key: API key not valid.";
+        const auto failed = ScrapeHistoryModel::fromJson(history);
+        QCOMPARE(failed.errorMessage(), QStringLiteral("Invalid API key: API key not valid."));
+        QVERIFY(ScrapeHistoryModel::fromJson(failed.toJson()) == failed);
 
         Json scrapeTemplate = validJson(QStringLiteral("ScrapeTemplate"));
         scrapeTemplate.erase("isPredefined");
         QVERIFY(!ScrapeTemplate::fromJson(scrapeTemplate).isPredefined());
+    }
+
+    // What the user reads of a failure: its first line, no class names, never the key.
+    void failureReasons_data() {
+        QTest::addColumn<QString>("errorText");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("model refusal") << "AIClientException: Invalid API key: API key not "
+                                          "valid.\nProvider: Gemini (Status: 401)"
+                                       << "Invalid API key: API key not valid.";
+        QTest::newRow("nested class names")
+            << "AIClientException: Failed to extract data using Gemini: ParsingException: Failed "
+               "to parse Gemini response as JSON: bad\nRaw data: x\nProvider: Gemini"
+            << "Failed to extract data using Gemini: Failed to parse Gemini response as JSON: bad";
+        QTest::newRow("page fetch")
+            << "ScrapingException: HTTP request failed with status 404\nContext: Response body: "
+               "Not found\nFailed URL: https://a.test/ (Status: 404)"
+            << "HTTP request failed with status 404";
+        QTest::newRow("echoed key") << "AIClientException: Gemini API error: bad key "
+                                       "AIzaSy-secret\nProvider: Gemini"
+                                    << "Gemini API error: bad key ***";
+    }
+
+    void failureReasons() {
+        QFETCH(QString, errorText);
+        QFETCH(QString, reason);
+        QCOMPARE(failureReason(errorText, QStringLiteral("AIzaSy-secret")), reason);
     }
 
     void newRecordsGetDistinctVersion4Ids() {

@@ -128,9 +128,10 @@ private slots:
             QStringLiteral("[{\"title\":\"Lamp, \\\"Pro\\\"\",\"tags\":[\"a\",\"b\"]},null]"),
             {"https://a.test/", "https://b.test/"});
         QCOMPARE(error, QString());
-        QCOMPARE(readAll(path), QStringLiteral("url,title,tags\r\n"
-                                               "https://a.test/,\"Lamp, \"\"Pro\"\"\",a; b\r\n"
-                                               "https://b.test/,,\r\n"));
+        // The window's result text carries no reasons: the error column stays empty.
+        QCOMPARE(readAll(path), QStringLiteral("url,title,tags,error\r\n"
+                                               "https://a.test/,\"Lamp, \"\"Pro\"\"\",a; b,\r\n"
+                                               "https://b.test/,,,\r\n"));
     }
 
     // Lists of records: a row per record, the columns of every record, nothing for an empty

@@ -142,6 +142,22 @@ private slots:
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(pages.size() >= 2);
         QCOMPARE(_controller->pagesTotal(), 0);
+        // The failed page is named with its reason, in the list and in the message bar.
+        const QVariantList failures = _controller->failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].toMap()["url"].toString(), page("broken"));
+        QCOMPARE(failures[0].toMap()["reason"].toString(),
+                 QStringLiteral("Gemini API error: Request contains an invalid argument."));
+        QCOMPARE(messages(), QStringList{"1 of 3 pages failed"});
+
+        // "Retry failed pages" runs that page alone, the same way.
+        awaitTask(_controller->retryFailedAsync());
+        QCOMPARE(_results->size(), 2);
+        QCOMPARE(_results->last().first().toString(), QStringLiteral("null"));
+        QCOMPARE(_state->history()->count(), 4);
+        QCOMPARE(_state->history()->held().first().url(), page("broken"));
+        QCOMPARE(messages().last(),
+                 QStringLiteral("Error: Gemini API error: Request contains an invalid argument."));
     }
 
     void missingApiKeyIsShownAsAnErrorAndClearsTheFlag() {

@@ -5,6 +5,7 @@
 #include "cli/schema_source.h"
 #include "cli/stop_signals.h"
 #include "cli/usage_error.h"
+#include "data/repositories/pace_preference.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 
 namespace veltrane::cli {
@@ -25,6 +26,26 @@ int concurrencyOption(const QString& value) {
                              .arg(ExtractCommand::maximumConcurrency)
                              .arg(value));
     return concurrency;
+}
+
+int rpmOption(const QString& value) {
+    bool isNumber = false;
+    const int rpm = value.toInt(&isNumber);
+    if (!isNumber || rpm < 0 || rpm > PacePreference::maximum)
+        throw UsageError(
+            QStringLiteral("--rpm takes a whole number from 0 (no limit) to %1, not '%2'")
+                .arg(PacePreference::maximum)
+                .arg(value));
+    return rpm;
+}
+
+// One line per URL that gave no data, whatever the output format: which page, and why.
+void reportFailures(const QList<ScrapeHistory>& records) {
+    for (const auto& record : records) {
+        if (record.resultData() == u"null")
+            console::err(record.url() + QStringLiteral(": ") +
+                         record.errorMessage().value_or(QStringLiteral("no data")) + u'\n');
+    }
 }
 
 // The same first check as the app's: at least one URL that is not blank.
@@ -69,17 +90,24 @@ QString ExtractCommand::help() const {
         "                          and a page's result is the array of all of them (a saved\n"
         "                          schema or template brings its own setting otherwise)\n"
         "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
+        "  --rpm N                 at most N model requests a minute; 0 means no limit\n"
+        "                          (default: Requests per minute of the settings page)\n"
         "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
-        "                          jsonl: one {\"url\":...,\"data\":...} line per URL;\n"
-        "                          csv: a url column and one per field, a row per URL (per\n"
-        "                          record with --list), lists joined by \"; \";\n"
+        "                          jsonl: one {\"url\":...,\"data\":...} line per URL, with\n"
+        "                          \"error\" for a URL that failed;\n"
+        "                          csv: a url column, one per field and an error column, a\n"
+        "                          row per URL (per record with --list), lists joined by \"; \";\n"
         "                          a text cell starting with = + - @, a tab or a carriage\n"
         "                          return gets a leading ' so spreadsheets show it as text\n"
         "  --verbose               log the engine's progress to standard error\n"
         "  -h, --help              show this help\n"
         "\n"
-        "A URL that gave no data shows as null (an empty row in CSV). A last line on standard\n"
-        "error counts the pages and the model's tokens.\n"
+        "A URL that gave no data shows as null (an empty row in CSV), and a line on standard\n"
+        "error names it and why. A last line on standard error counts the pages and the\n"
+        "model's tokens, also those of replies that could not be used.\n"
+        "When Gemini asks to wait (rate limit, overloaded model), the request is tried again\n"
+        "up to 5 times; a rate limit holds back the whole run. A used-up daily quota ends the\n"
+        "run: every URL not done fails with that reason.\n"
         "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
         "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at once.\n"
         "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
@@ -91,7 +119,7 @@ QString ExtractCommand::help() const {
 
 void ExtractCommand::addOptions(CommandParser& parser) const {
     for (const auto* option : {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions,
-                               &_javaScript, &_lean, &_list, &_concurrency, &_format})
+                               &_javaScript, &_lean, &_list, &_concurrency, &_format, &_rpm})
         parser.addOption(*option);
 }
 
@@ -124,6 +152,8 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     const int concurrency = parser.isSet(_concurrency)
                                 ? concurrencyOption(parser.value(_concurrency))
                                 : defaultConcurrency;
+    const int requestsPerMinute =
+        parser.isSet(_rpm) ? rpmOption(parser.value(_rpm)) : PacePreference().requestsPerMinute();
     const QStringList urls = parser.positionalArguments();
     requireUrl(urls);
 
@@ -146,6 +176,10 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         options.leanPageText = parser.isSet(_lean);
         options.listMode = choice.listMode;
         options.onProgress = [&progress](int done, int total) { progress.update(done, total); };
+        options.requestsPerMinute = requestsPerMinute;
+        options.onRetryWait = [&progress](const tessivo::RetryWait& wait) {
+            progress.waiting(wait.text());
+        };
         try {
             run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema,
                                                 urls, std::move(options));
@@ -165,6 +199,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         } catch (const std::exception&) {
             notWritten = std::current_exception();
         }
+        reportFailures(run.records);
         console::err(run.usageSummary() + u'\n');
     }
     if (notWritten)

@@ -40,6 +40,7 @@ private:
     const QCommandLineOption _list{QStringLiteral("list")};
     const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
     const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
+    const QCommandLineOption _rpm{QStringLiteral("rpm"), {}, QStringLiteral("N")};
 };
 
 } // namespace veltrane::cli

@@ -23,7 +23,22 @@ ProgressReporter::~ProgressReporter() {
         console::err(QStringLiteral("\n"));
 }
 
+void ProgressReporter::waiting(const QString& text) {
+    if (!_onTerminal) {
+        console::err(text + u'\n');
+        return;
+    }
+    console::err(QStringLiteral("\r[%1] %2/%3 URLs done, %4\x1b[K")
+                     .arg(bar(_done, _total))
+                     .arg(_done)
+                     .arg(_total)
+                     .arg(text));
+    _barShown = true;
+}
+
 void ProgressReporter::update(int done, int total) {
+    _done = done;
+    _total = total;
     if (!_onTerminal) {
         console::err(QStringLiteral("%1/%2 URLs done\n").arg(done).arg(total));
         return;

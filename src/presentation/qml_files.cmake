@@ -23,6 +23,7 @@ set(VELTRANE_QML_FILES
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml
     widgets/EmptyStateView.qml
+    widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml
     widgets/HistoryCard.qml

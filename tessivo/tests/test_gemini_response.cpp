@@ -2,6 +2,9 @@
 #include "await_task.h"
 #include "fake_gemini_server.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTcpServer>
 #include <QTest>
 
@@ -30,6 +33,15 @@ quint16 closedPort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
+}
+
+// The error mapping of one answer: no retry follows it.
+GeminiSettings singleRequest(const QString& baseUrl, std::chrono::milliseconds timeout) {
+    GeminiSettings settings;
+    settings.timeout = timeout;
+    settings.baseUrl = baseUrl;
+    settings.retry.maxRetries = 0;
+    return settings;
 }
 
 struct Failure {
@@ -64,6 +76,76 @@ class TestGeminiResponse : public QObject {
     Q_OBJECT
 
 private slots:
+    // Replies recorded from the live service, each served with its own HTTP status: every
+    // one is read without a crash, names what went wrong, and never shows the key.
+    void recordedReplies_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("status");
+        // Beside the clone, or wherever VELTRANE_GEMINI_RESPONSES points.
+        const QDir folder(qEnvironmentVariable("VELTRANE_GEMINI_RESPONSES",
+                                               QStringLiteral(GEMINI_RESPONSES_DIR)));
+        QFile table(folder.filePath(QStringLiteral("STATUS.tsv")));
+        if (!table.open(QIODevice::ReadOnly))
+            QSKIP("the recorded replies are not beside this checkout");
+        table.readLine(); // header
+        while (!table.atEnd()) {
+            const QList<QByteArray> columns = table.readLine().trimmed().split('\t');
+            if (columns.size() < 2)
+                continue;
+            QTest::newRow(columns[0].constData())
+                << folder.filePath(QString::fromUtf8(columns[0])) << columns[1].toInt();
+        }
+    }
+    void recordedReplies() {
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray body = source.readAll();
+        FakeGeminiServer server;
+        server.enqueue(GeminiReply{file.endsWith(".html")
+                                       ? testsupport::HttpResponse::html(body, status)
+                                       : testsupport::HttpResponse::json(body, status)});
+        // The replies that echo a key were recorded with this one.
+        const QString key = QStringLiteral("key1234");
+        ResponseCache cache;
+        const auto client = AIClientFactory::create(
+            key, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
+
+        // What each kind of reply must say; the rest only has to fail cleanly.
+        const QString name = QFileInfo(file).fileName();
+        QString expected;
+        if (name == "unary-failure-with-message-no-content.json")
+            expected = "Empty response from Gemini API: finish reason OTHER, Model failed to "
+                       "generate content due to internal error.";
+        else if (name == "unary-failure-only-prompt-feedback.json")
+            expected = "Empty response from Gemini API: Message";
+        else if (name == "unary-success-thinking-reply-thought-summary.json")
+            expected = "Raw data: Mountain View\n"; // the thought is no part of the answer
+        else if (name == "unary-failure-api-key.json")
+            expected = "Invalid API key: API key not valid. Please pass a valid API key.";
+        else if (name == "error-503-model-overloaded.json")
+            expected = "Gemini API error: The model is overloaded. Please try again later.";
+        else if (name == "error-429-free-tier-retryinfo.json")
+            expected = "Quota exceeded: You exceeded your current quota";
+
+        try {
+            const auto extraction = awaitTask(
+                client->extract(QStringLiteral("<p>page</p>"), noInstructions(), titleSchema));
+            QVERIFY2(name == "control-json-object.json", "only the control reply holds an object");
+            QVERIFY(extraction.data.is_object());
+        } catch (const AIClientException& error) {
+            const QString text = error.toString();
+            QVERIFY2(!text.contains(key), qPrintable(text));
+            QVERIFY2(expected.isEmpty() || text.contains(expected), qPrintable(text));
+            QVERIFY2(!text.contains("Thinking About"), qPrintable(text));
+            // A reply that arrived with a token count was billed, usable or not.
+            const Json reply = Json::parse(body.toStdString(), nullptr, false);
+            if (status == 200 && reply.is_object() && reply.contains("usageMetadata"))
+                QVERIFY(dynamic_cast<const BilledAIClientException*>(&error));
+        }
+        QCOMPARE(server.requests().size(), 1);
+    }
     void parsing_data() {
         QTest::addColumn<QString>("reply");
         QTest::addColumn<QString>("expected"); // compact JSON, or the failure's text
@@ -178,8 +260,8 @@ private slots:
         FakeGeminiServer server;
         server.enqueue(reply);
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const Failure failure = extractionFailure(*client);
         QCOMPARE(failure.text, expected);
         QVERIFY(failure.statusCode == statusCode);
@@ -213,7 +295,7 @@ private slots:
             << withProvider(wrapped + "GeminiException: Candidate was blocked due to SAFETY") << 1;
         QTest::newRow("unknown finish reason is no error")
             << GeminiReply::stopped("SOME_NEW_REASON") << titleSchema
-            << withProvider("Empty response from Gemini API") << 1;
+            << withProvider("Empty response from Gemini API: finish reason SOME_NEW_REASON") << 1;
         QTest::newRow("no candidates") << GeminiReply::noCandidates() << titleSchema
                                        << withProvider("Empty response from Gemini API") << 1;
         QTest::newRow("schema check, no request")
@@ -262,8 +344,8 @@ private slots:
         FakeGeminiServer server;
         server.enqueue(reply);
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         QCOMPARE(extractionFailure(*client, schema).text, expected);
         QCOMPARE(server.requests().size(), requests);
         QCOMPARE(cache.size(), 0);
@@ -272,7 +354,8 @@ private slots:
     void unreachableServer() {
         ResponseCache cache;
         const QString url = QStringLiteral("http://127.0.0.1:%1/v1beta").arg(closedPort());
-        const auto client = AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), url});
+        const auto client =
+            AIClientFactory::create(apiKey, cache, singleRequest(url, std::chrono::seconds(30)));
         QCOMPARE(extractionFailure(*client).text,
                  withProvider("Unexpected error during Gemini generation: Connection refused"));
     }
@@ -282,8 +365,8 @@ private slots:
         server.enqueue(GeminiReply::silent());
         server.enqueue(GeminiReply::text(R"({"title":"late"})"));
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(1), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(1)));
         const Failure failure = extractionFailure(*client);
         QCOMPARE(failure.text, withProvider("Request timed out after 1 seconds"));
         QVERIFY(!failure.statusCode);
@@ -299,8 +382,8 @@ private slots:
 {"tags": ["a", "null"], "title": "NULL", "extra": 2}
 ```)"));
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const FieldSchema schema{{"title", "string"}, {"tags", "array"}, {"price", "number"}};
         const Json options{{"instructions", "x"}};
 
@@ -323,8 +406,8 @@ private slots:
         const FieldSchema invalid{{"n", "int"}};
         awaitTask(cache.store("<p>page</p>", noInstructions(), Json{{"n", 1}}, "Gemini",
                               "{\"n\":1}", invalid));
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const Json result =
             awaitTask(client->extractData("<p>page</p>", noInstructions(), invalid));
         QCOMPARE(compactJson(result), R"({"n":1})");
@@ -335,8 +418,8 @@ private slots:
     void fakeServerFollowsTheSchema() {
         FakeGeminiServer server;
         ResponseCache cache;
-        const auto client =
-            AIClientFactory::create(apiKey, cache, {std::chrono::seconds(30), server.baseUrl()});
+        const auto client = AIClientFactory::create(
+            apiKey, cache, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         const FieldSchema schema{{"title", "string"}, {"price", "number"}, {"tags", "array"},
                                  {"link", "url"},     {"ok", "boolean"},   {"n", "integer"}};
         const QString page = QStringLiteral("<h1>Garden chair</h1><p>Sturdy teak seating</p>");
@@ -352,8 +435,8 @@ private slots:
                 first["n"].is_number_integer());
         QVERIFY(QString::fromStdString(first["link"].get<std::string>()).startsWith("https://"));
         ResponseCache fresh;
-        const auto again =
-            AIClientFactory::create(apiKey, fresh, {std::chrono::seconds(30), server.baseUrl()});
+        const auto again = AIClientFactory::create(
+            apiKey, fresh, singleRequest(server.baseUrl(), std::chrono::seconds(30)));
         QVERIFY(awaitTask(again->extractData(page, noInstructions(), schema)) == first);
     }
 };

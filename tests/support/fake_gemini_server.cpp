@@ -291,6 +291,49 @@ GeminiReply GeminiReply::error(int httpStatus, const QString& status, const QStr
     return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), httpStatus)};
 }
 
+GeminiReply GeminiReply::quotaExceeded(int limit, bool perDay,
+                                       std::chrono::milliseconds retryDelay) {
+    const std::string metric =
+        "generativelanguage.googleapis.com/generate_content_free_tier_requests";
+    const std::string quotaId = perDay ? "GenerateRequestsPerDayPerProjectPerModel-FreeTier"
+                                       : "GenerateRequestsPerMinutePerProjectPerModel-FreeTier";
+    const double seconds = static_cast<double>(retryDelay.count()) / 1000.0;
+    const std::string delay = QString::number(seconds, 'f', 3).toStdString() + "s";
+    const std::string message =
+        "You exceeded your current quota, please check your plan and billing details. For more "
+        "information on this error, head to: https://ai.google.dev/gemini-api/docs/rate-limits. "
+        "To monitor your current usage, head to: https://ai.dev/rate-limit. \n* Quota exceeded "
+        "for metric: " +
+        metric + ", limit: " + std::to_string(limit) +
+        ", model: gemini-2.5-flash-lite\nPlease retry in " + delay + ".";
+    const Json body = {
+        {"error",
+         {{"code", 429},
+          {"message", message},
+          {"status", "RESOURCE_EXHAUSTED"},
+          {"details",
+           {{{"@type", "type.googleapis.com/google.rpc.Help"},
+             {"links",
+              {{{"description", "Learn more about Gemini API quotas"},
+                {"url", "https://ai.google.dev/gemini-api/docs/rate-limits"}}}}},
+            {{"@type", "type.googleapis.com/google.rpc.QuotaFailure"},
+             {"violations",
+              {{{"quotaMetric", metric},
+                {"quotaId", quotaId},
+                {"quotaDimensions", {{"model", "gemini-2.5-flash-lite"}, {"location", "global"}}},
+                {"quotaValue", std::to_string(limit)}}}}},
+            {{"@type", "type.googleapis.com/google.rpc.RetryInfo"}, {"retryDelay", delay}}}}}}};
+    return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), 429)};
+}
+
+GeminiReply GeminiReply::overloaded() {
+    const Json body = {{"error",
+                        {{"code", 503},
+                         {"message", "The model is overloaded. Please try again later."},
+                         {"status", "UNAVAILABLE"}}}};
+    return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), 503)};
+}
+
 GeminiReply GeminiReply::silent() {
     GeminiReply reply;
     reply.http.neverAnswer = true;
@@ -341,11 +384,43 @@ QList<GeminiRequest> FakeGeminiServer::requests() const {
     return result;
 }
 
+void FakeGeminiServer::setRateLimit(int requests, std::chrono::milliseconds window) {
+    _rateLimit = requests;
+    _rateWindow = window;
+    _answered.clear();
+}
+
+// The quotas the live API enforces per key, checked before anything else as it does.
+std::optional<GeminiReply> FakeGeminiServer::quotaAnswer() {
+    using namespace std::chrono;
+    if (_dailyLimit > 0 && _answeredToday >= _dailyLimit) {
+        ++_rateLimited;
+        return GeminiReply::quotaExceeded(_dailyLimit, true, hours(6));
+    }
+    if (_rateLimit > 0) {
+        const auto now = steady_clock::now();
+        while (!_answered.isEmpty() && now - _answered.first() >= _rateWindow)
+            _answered.removeFirst();
+        if (_answered.size() >= _rateLimit) {
+            ++_rateLimited;
+            const auto wait = ceil<milliseconds>(_answered.first() + _rateWindow - now);
+            // The live API names a per-minute quota: the limit scaled to a minute.
+            const int perMinute = static_cast<int>(_rateLimit * 60000 / _rateWindow.count());
+            return GeminiReply::quotaExceeded(perMinute, false, wait);
+        }
+        _answered.append(now);
+    }
+    ++_answeredToday;
+    return std::nullopt;
+}
+
 HttpResponse FakeGeminiServer::answer(const HttpRequest& request) {
-    GeminiReply reply =
-        !_queue.isEmpty()
-            ? _queue.takeFirst()
-            : _responder({request, Json::parse(request.body.toStdString(), nullptr, false)});
+    const GeminiRequest parsed{request, Json::parse(request.body.toStdString(), nullptr, false)};
+    if (auto refused = quotaAnswer())
+        return refused->http;
+    if (_overloadedFirstTimes > 0 && _overloadedPrompts[parsed.prompt()]++ < _overloadedFirstTimes)
+        return GeminiReply::overloaded().http;
+    GeminiReply reply = !_queue.isEmpty() ? _queue.takeFirst() : _responder(parsed);
     reply.http.delay += _latency;
     return reply.http;
 }

@@ -3,6 +3,7 @@
 #include "http_test_server.h"
 #include <tessivo/json_text.h>
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +38,11 @@ struct GeminiReply {
     static GeminiReply noCandidates();
     // A non-2xx answer with the API's {"error": {"code", "message", "status", "details"}} body.
     static GeminiReply error(int httpStatus, const QString& status, const QString& message);
+    // The live API's 429 for a used-up quota: Help, QuotaFailure naming the quota (per
+    // minute or per day) and RetryInfo with the delay.
+    static GeminiReply quotaExceeded(int limit, bool perDay, std::chrono::milliseconds retryDelay);
+    // The live API's 503 "The model is overloaded. Please try again later."
+    static GeminiReply overloaded();
     // Keeps the connection open and never answers.
     static GeminiReply silent();
 
@@ -67,6 +73,16 @@ public:
     // Added to every answer's own delay.
     void setLatency(std::chrono::milliseconds latency) { _latency = latency; }
 
+    // At most `requests` answered generateContent calls in any `window`; the ones over it get
+    // the real 429 body with the time until a slot frees. 0 turns the limit off.
+    void setRateLimit(int requests, std::chrono::milliseconds window);
+    // After `requests` answered calls, every call gets the real per-day 429 body.
+    void setDailyLimit(int requests) { _dailyLimit = requests; }
+    // The first n calls with a given prompt get a 503 "model is overloaded".
+    void setOverloadedFirstTimes(int n) { _overloadedFirstTimes = n; }
+    // Calls answered 429 so far.
+    int rateLimitedCount() const { return _rateLimited; }
+
     // Every request received, in order, whatever its path.
     QList<GeminiRequest> requests() const;
 
@@ -80,11 +96,20 @@ public:
 
 private:
     HttpResponse answer(const HttpRequest& request);
+    std::optional<GeminiReply> quotaAnswer();
 
     HttpTestServer _server;
     QList<GeminiReply> _queue;
     Responder _responder;
     std::chrono::milliseconds _latency{0};
+    int _rateLimit = 0;
+    std::chrono::milliseconds _rateWindow{0};
+    QList<std::chrono::steady_clock::time_point> _answered; // within the window, oldest first
+    int _dailyLimit = 0;
+    int _answeredToday = 0;
+    int _overloadedFirstTimes = 0;
+    QHash<QString, int> _overloadedPrompts;
+    int _rateLimited = 0;
 };
 
 } // namespace testsupport

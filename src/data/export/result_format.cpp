@@ -28,6 +28,8 @@ QString asJsonLines(const QList<ScrapeHistory>& records) {
         Json line = Json::object();
         line["url"] = tessivo::toUtf8(record.url());
         line["data"] = dataOf(record);
+        if (record.errorMessage())
+            line["error"] = tessivo::toUtf8(*record.errorMessage());
         text += tessivo::compactJson(line) + u'\n';
     }
     return text;
@@ -94,13 +96,15 @@ QString csvRow(const QStringList& cells) {
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 
-QString csvRecordRow(const QString& url, const Json& data, const tessivo::FieldSchema& schema) {
+QString csvRecordRow(const QString& url, const Json& data, const tessivo::FieldSchema& schema,
+                     const QString& error = {}) {
     QStringList cells{spreadsheetSafe(url)};
     for (const auto& name : schema.names()) {
         const std::string key = tessivo::toUtf8(name);
         const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
         cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
     }
+    cells << spreadsheetSafe(error);
     return csvRow(cells);
 }
 
@@ -108,6 +112,7 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
     QStringList header{QStringLiteral("url")};
     for (const auto& name : schema.names())
         header << spreadsheetSafe(name);
+    header << QStringLiteral("error");
     QString text = csvRow(header);
     for (const auto& record : records) {
         const Json data = dataOf(record);
@@ -116,7 +121,8 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
             for (const Json& item : data)
                 text += csvRecordRow(record.url(), item, schema);
         } else {
-            text += csvRecordRow(record.url(), data, schema);
+            text += csvRecordRow(record.url(), data, schema,
+                                 record.errorMessage().value_or(QString()));
         }
     }
     return text;

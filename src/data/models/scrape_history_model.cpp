@@ -24,15 +24,20 @@ Json ScrapeHistoryModel::toJson() const {
         customInstructions() ? Json(tessivo::toUtf8(*customInstructions())) : Json(nullptr);
     json["resultData"] = tessivo::toUtf8(resultData());
     json["timestamp"] = tessivo::toUtf8(tessivo::toIsoString(timestamp()));
+    // Only failures carry it, so entries with data keep the form every reader knows.
+    if (errorMessage())
+        json["errorMessage"] = tessivo::toUtf8(*errorMessage());
     return json;
 }
 
 ScrapeHistoryModel ScrapeHistoryModel::fromJson(const Json& json) {
     requireObject(json, record);
-    return ScrapeHistoryModel(
+    const ScrapeHistory history(
         requiredText(json, record, "url"), requiredSchema(json, record, "schema"),
         optionalText(json, record, "customInstructions"), requiredText(json, record, "resultData"),
         optionalText(json, record, "id"), requiredDateTime(json, record, "timestamp"));
+    // Entries written before failures kept their reason have none.
+    return ScrapeHistoryModel(history.withErrorMessage(optionalText(json, record, "errorMessage")));
 }
 
 } // namespace veltrane

@@ -83,6 +83,13 @@ void PreferencesStore::writeList(const QString& key, const QStringList& texts) {
     write(key, texts);
 }
 
+void PreferencesStore::writeText(const QString& key, const QString& text) {
+    const auto held = lock();
+    const auto settings = open();
+    settings->setValue(key, text);
+    commit(*settings);
+}
+
 void PreferencesStore::changeList(const QString& key, const ListChange& change) {
     const auto held = lock();
     // Read under the lock, so that a change another process made meanwhile is kept.

@@ -31,6 +31,7 @@ public:
     // Replace the value under key; raise PlainException when the file cannot be written or
     // another process keeps it locked for longer than the wait.
     void writeList(const QString& key, const QStringList& texts);
+    void writeText(const QString& key, const QString& text);
     void remove(const QString& key);
 
     // The new list for the stored one (absent counts as empty), or absent to leave it as it is.

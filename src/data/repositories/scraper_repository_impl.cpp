@@ -2,6 +2,7 @@
 
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/stored_records.h"
+#include "domain/entities/failure_reason.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/tessivo.h>
 
@@ -21,10 +22,14 @@ const QString& requireApiKey(const std::optional<QString>& apiKey) {
     return *apiKey;
 }
 
-ScraperRepository::ScrapeOutcome outcomeOf(const tessivo::ScrapingResult& result) {
+ScraperRepository::ScrapeOutcome outcomeOf(const tessivo::ScrapingResult& result,
+                                           const QString& apiKey) {
+    std::optional<QString> error;
+    if (!result.data())
+        error = failureReason(result.error().value_or(QStringLiteral("No data")), apiKey);
     return {result.url(),
             result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null"),
-            result.tokenUsage()};
+            result.tokenUsage(), std::move(error)};
 }
 
 tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& options) {
@@ -32,6 +37,8 @@ tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& op
     engine.leanPageText = options.leanPageText;
     engine.listMode = options.listMode;
     engine.stop = options.stop;
+    engine.requestsPerMinute = options.requestsPerMinute;
+    engine.onRetryWait = options.onRetryWait;
     return engine;
 }
 
@@ -60,18 +67,20 @@ QCoro::Task<ScraperRepository::ScrapeOutcome>
 ScraperRepositoryImpl::scrape(std::optional<QString> apiKey, QString customInstructions,
                               tessivo::FieldSchema schema, QString url, ScrapeOptions options) {
     // One facade per call, so its response cache lives only for this call.
-    tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
+    const QString key = requireApiKey(apiKey);
+    tessivo::Tessivo engine(key, engineOptions(options));
     auto extraction = engine.extractFromUrl(std::move(url), std::move(schema),
                                             std::move(customInstructions), options.useJavaScript);
     const auto result = co_await closingAfter(engine, std::move(extraction));
-    co_return outcomeOf(result);
+    co_return outcomeOf(result, key);
 }
 
 QCoro::Task<QList<ScraperRepository::ScrapeOutcome>>
 ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurrency,
                                       QString customInstructions, tessivo::FieldSchema schema,
                                       QStringList urls, ScrapeOptions options) {
-    tessivo::Tessivo engine(requireApiKey(apiKey), engineOptions(options));
+    const QString key = requireApiKey(apiKey);
+    tessivo::Tessivo engine(key, engineOptions(options));
     auto extraction =
         engine.extractFromUrls(std::move(urls), std::move(schema), std::move(customInstructions),
                                concurrency, options.useJavaScript, std::move(options.onProgress));
@@ -79,7 +88,7 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     QList<ScrapeOutcome> outcomes;
     outcomes.reserve(results.size());
     for (const auto& result : results)
-        outcomes.append(outcomeOf(result));
+        outcomes.append(outcomeOf(result, key));
     co_return outcomes;
 }
 

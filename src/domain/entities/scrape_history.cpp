@@ -14,4 +14,10 @@ ScrapeHistory::ScrapeHistory(QString url, tessivo::FieldSchema schema,
     , _resultData(std::move(resultData))
     , _timestamp(timestamp.value_or(tessivo::currentTime())) {}
 
+ScrapeHistory ScrapeHistory::withErrorMessage(std::optional<QString> message) const {
+    ScrapeHistory copy(*this);
+    copy._errorMessage = std::move(message);
+    return copy;
+}
+
 } // namespace veltrane

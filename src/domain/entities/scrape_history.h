@@ -23,6 +23,10 @@ public:
     // The result's JSON text, or "null" when the extraction produced no data.
     const QString& resultData() const { return _resultData; }
     tessivo::Timestamp timestamp() const { return _timestamp; }
+    // Why the extraction gave no data, in one line; absent on success and in entries
+    // recorded before failures kept their reason.
+    const std::optional<QString>& errorMessage() const { return _errorMessage; }
+    ScrapeHistory withErrorMessage(std::optional<QString> message) const;
 
     bool operator==(const ScrapeHistory&) const = default;
 
@@ -33,6 +37,7 @@ private:
     std::optional<QString> _customInstructions;
     QString _resultData;
     tessivo::Timestamp _timestamp;
+    std::optional<QString> _errorMessage;
 };
 
 } // namespace veltrane

@@ -3,6 +3,7 @@
 #include "domain/entities/scrape_history.h"
 #include "domain/entities/stored_list.h"
 #include <tessivo/field_schema.h>
+#include <tessivo/options.h>
 #include <tessivo/scraping_result.h>
 #include <tessivo/stop_token.h>
 
@@ -28,6 +29,10 @@ public:
         // Each page holds many records of the schema's shape: its result text is their array.
         bool listMode = false;
         ProgressCallback onProgress; // follows a batch
+        // A steady pace of model requests; 0 means none.
+        int requestsPerMinute = 0;
+        // Told of each wait before a model request is tried again.
+        tessivo::RetryWaitCallback onRetryWait;
         // Stopping it ends the run; only the URLs that had finished come back.
         tessivo::StopToken stop;
     };
@@ -37,7 +42,10 @@ public:
         QString url;
         // The compact JSON text of the URL's extracted data, or "null" when it failed.
         QString resultText;
-        std::optional<tessivo::TokenUsage> tokenUsage; // absent for a cache hit or a failure
+        // Absent for a cache hit or a failure before the model answered.
+        std::optional<tessivo::TokenUsage> tokenUsage;
+        // Why it gave no data, in one line (failureReason); absent on success.
+        std::optional<QString> error;
     };
 
     // Which history entries a page holds: those matching search (case-insensitive, in the URL,

@@ -91,7 +91,8 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
     run.stopped = stop.isStopped();
     for (const auto& outcome : outcomes) {
         run.records.append(
-            ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText));
+            ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
+                .withErrorMessage(outcome.error));
         run.tokenUsages.append(outcome.tokenUsage);
     }
     if (!run.records.isEmpty())

@@ -188,7 +188,8 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScrapingLoadingView {
-                            message: qsTr("Extracting data with AI...")
+                            message: controller.waitText !== "" ? controller.waitText
+                                                                : qsTr("Extracting data with AI...")
                             pagesDone: controller.pagesDone
                             pagesTotal: controller.pagesTotal
                             onStop: controller.stop()
@@ -207,6 +208,13 @@ Item {
                             urls: page._runUrls
                             onMessage: text => page.message(text)
                         }
+                    }
+
+                    FailedPagesBox {
+                        visible: page.mode === "result" && failures.length > 0
+                        failures: controller.failures
+                        onRetry: controller.retryFailed()
+                        Layout.fillWidth: true
                     }
                 }
             }

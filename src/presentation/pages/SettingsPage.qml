@@ -30,6 +30,7 @@ Item {
             page.message(problem)
             return
         }
+        AppState.requestsPerMinute = parseInt(rpmField.text) || 0
         notifier.trySave(key).then(failure => page.message(
             failure === "" ? qsTr("Settings saved successfully") : qsTr("Error: ") + failure))
     }
@@ -137,6 +138,27 @@ Item {
                     }
                     Caption {
                         text: qsTr("Stored in the system keyring (Secret Service)")
+                    }
+                    AppText {
+                        text: qsTr("Requests per minute")
+                        color: Theme.muted
+                        font.pixelSize: Theme.fontSizeLabel
+                        Layout.topMargin: Theme.spacingMedium
+                    }
+                    AppTextField {
+                        id: rpmField
+
+                        text: AppState.requestsPerMinute
+                        placeholderText: "0"
+                        Accessible.name: qsTr("Requests per minute")
+                        inputMethodHints: Qt.ImhDigitsOnly
+                        validator: IntValidator { bottom: 0; top: 100000 }
+                        Layout.preferredWidth: 160
+                    }
+                    Caption {
+                        text: qsTr("The most model requests a run sends each minute; 0 means no limit")
+                        wrapMode: Text.Wrap
+                        Layout.fillWidth: true
                     }
                     AppButton {
                         text: qsTr("Save Settings")

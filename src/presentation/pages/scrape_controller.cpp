@@ -45,10 +45,12 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
                          .arg(QLocale(QLocale::English).toString(schema.size())));
         co_return;
     }
+    _lastRun = {schema, customInstructions, useJavaScript, concurrency, leanPageText, listMode};
     ScrapeUseCase::Options options;
     options.useJavaScript = useJavaScript;
     options.leanPageText = leanPageText;
     options.listMode = listMode;
+    options.requestsPerMinute = _state.requestsPerMinute();
     _stop = options.stop;
     ScrapingLoadingNotifier* loading = _state.scrapingLoading();
     loading->setLoading(true, _stop);
@@ -66,9 +68,17 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
     AppState& state = _state;
     setPages(0, urls.size() > 1 ? int(urls.size()) : 0);
     setUsageText(QString());
+    setWaitText(QString());
+    setFailures({});
     options.onProgress = [self](int done, int total) {
-        if (self)
+        if (self) {
             self->setPages(done, total);
+            self->setWaitText(QString());
+        }
+    };
+    options.onRetryWait = [self](const tessivo::RetryWait& wait) {
+        if (self)
+            self->setWaitText(wait.text());
     };
     const tessivo::StopToken stop = options.stop;
     QStringList messages;
@@ -90,7 +100,16 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
             messages.prepend(tr("Extraction stopped"));
         if (self && !done.records.isEmpty()) {
             self->setUsageText(done.usageSummary());
+            self->setFailures(done.records);
             emit self->resultReady(resultText(done.records));
+            // Each failure names its page and reason in the list; the bar says it at once.
+            const qsizetype failed = self->_failures.size();
+            if (failed == 1 && done.records.size() == 1)
+                messages << QStringLiteral("Error: ") +
+                                self->_failures.first().toMap().value("reason").toString();
+            else if (failed > 0)
+                messages
+                    << QStringLiteral("%1 of %2 pages failed").arg(failed).arg(done.records.size());
         }
         co_await state.history()->refreshAsync();
     } catch (...) {
@@ -99,8 +118,20 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
     if (!self)
         co_return;
     setPages(0, 0);
+    setWaitText(QString());
     for (const QString& text : messages)
         emit message(text);
+}
+
+QCoro::Task<> ScrapeController::retryFailedAsync() {
+    QStringList urls;
+    for (const QVariant& failure : std::as_const(_failures))
+        urls << failure.toMap().value(QStringLiteral("url")).toString();
+    if (urls.isEmpty())
+        co_return;
+    const RunRequest run = _lastRun;
+    co_await handleScrapeAsync(std::move(urls), run.schema, run.customInstructions,
+                               run.useJavaScript, run.concurrency, run.leanPageText, run.listMode);
 }
 
 QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
@@ -140,6 +171,28 @@ void ScrapeController::setUsageText(const QString& text) {
         return;
     _usageText = text;
     emit usageTextChanged();
+}
+
+void ScrapeController::setWaitText(const QString& text) {
+    if (text == _waitText)
+        return;
+    _waitText = text;
+    emit waitTextChanged();
+}
+
+void ScrapeController::setFailures(const QList<ScrapeHistory>& records) {
+    QVariantList failures;
+    for (const auto& record : records) {
+        if (record.resultData() != u"null")
+            continue;
+        failures.append(QVariantMap{
+            {QStringLiteral("url"), record.url()},
+            {QStringLiteral("reason"), record.errorMessage().value_or(QStringLiteral("No data"))}});
+    }
+    if (failures == _failures)
+        return;
+    _failures = std::move(failures);
+    emit failuresChanged();
 }
 
 void ScrapeController::setPages(int done, int total) {

@@ -19,6 +19,8 @@ class ScrapeController : public QObject {
     Q_PROPERTY(int pagesDone READ pagesDone NOTIFY pagesChanged)
     Q_PROPERTY(int pagesTotal READ pagesTotal NOTIFY pagesChanged)
     Q_PROPERTY(QString usageText READ usageText NOTIFY usageTextChanged)
+    Q_PROPERTY(QString waitText READ waitText NOTIFY waitTextChanged)
+    Q_PROPERTY(QVariantList failures READ failures NOTIFY failuresChanged)
 
 public:
     // Over the state QML sees.
@@ -31,6 +33,11 @@ public:
     // The last result's pages and token usage: "12 pages, 11 with data, 84,312 prompt
     // tokens, 1,904 response tokens"; empty while there is none.
     QString usageText() const { return _usageText; }
+    // While the run waits before trying a model request again: "Rate limited: waiting 12 s
+    // before retry 2/5"; empty otherwise.
+    QString waitText() const { return _waitText; }
+    // The pages of the last run that gave no data, as {"url", "reason"} maps in URL order.
+    QVariantList failures() const { return _failures; }
 
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                     QString customInstructions, bool useJavaScript, int concurrency,
@@ -40,6 +47,9 @@ public:
                                             const QString& customInstructions, bool useJavaScript,
                                             int concurrency, bool leanPageText,
                                             bool listMode = false);
+    // Runs the failed pages of the last run again, with its schema and options.
+    QCoro::Task<> retryFailedAsync();
+    Q_INVOKABLE QCoro::QmlTask retryFailed() { return retryFailedAsync(); }
     // Stops the running extraction: what had finished is still handed over and recorded.
     Q_INVOKABLE void stop() { _stop.stop(); }
 
@@ -57,6 +67,8 @@ signals:
     void message(const QString& text);
     void pagesChanged();
     void usageTextChanged();
+    void waitTextChanged();
+    void failuresChanged();
 
 private:
     QCoro::Task<QVariant> browse(ListNotifier* notifier, bool emptyMeansNothing);
@@ -65,11 +77,26 @@ private:
                                 int concurrency);
     void setPages(int done, int total);
     void setUsageText(const QString& text);
+    void setWaitText(const QString& text);
+    void setFailures(const QList<ScrapeHistory>& records);
+
+    // What the last run was asked, so that its failed pages can run again the same way.
+    struct RunRequest {
+        tessivo::FieldSchema schema;
+        QString customInstructions;
+        bool useJavaScript = false;
+        int concurrency = 1;
+        bool leanPageText = false;
+        bool listMode = false;
+    };
 
     AppState& _state;
     int _pagesDone = 0;
     int _pagesTotal = 0;
     QString _usageText;
+    QString _waitText;
+    QVariantList _failures;
+    RunRequest _lastRun;
     tessivo::StopToken _stop;
 };
 

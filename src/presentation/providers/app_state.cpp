@@ -1,5 +1,7 @@
 #include "presentation/providers/app_state.h"
 
+#include <algorithm>
+
 #include "data/repositories/schema_repository_impl.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
@@ -112,6 +114,14 @@ TemplatesNotifier* AppState::templates() {
 
 ApiKeyNotifier* AppState::apiKey() {
     return started(_apiKey);
+}
+
+void AppState::setRequestsPerMinute(int value) {
+    const int clamped = std::clamp(value, 0, PacePreference::maximum);
+    if (clamped == requestsPerMinute())
+        return;
+    _pace.setRequestsPerMinute(clamped);
+    emit requestsPerMinuteChanged();
 }
 
 ScrapingLoadingNotifier* AppState::scrapingLoading() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/repositories/pace_preference.h"
 #include "domain/usecases/clear_history_use_case.h"
 #include "domain/usecases/delete_history_item_use_case.h"
 #include "domain/usecases/get_history_use_case.h"
@@ -28,6 +29,9 @@ class AppState : public QObject {
     Q_PROPERTY(veltrane::TemplatesNotifier* templates READ templates CONSTANT)
     Q_PROPERTY(veltrane::ApiKeyNotifier* apiKey READ apiKey CONSTANT)
     Q_PROPERTY(veltrane::ScrapingLoadingNotifier* scrapingLoading READ scrapingLoading CONSTANT)
+    // "Requests per minute" of the settings page: the steady pace of model requests, 0 for none.
+    Q_PROPERTY(int requestsPerMinute READ requestsPerMinute WRITE setRequestsPerMinute NOTIFY
+                   requestsPerMinuteChanged)
 
 public:
     // retryDelay waits between the retries of a failed first load.
@@ -58,10 +62,18 @@ public:
     ApiKeyNotifier* apiKey();
     ScrapingLoadingNotifier* scrapingLoading();
 
+    int requestsPerMinute() const { return _pace.requestsPerMinute(); }
+    // Values outside 0 to PacePreference::maximum are clamped into it.
+    void setRequestsPerMinute(int value);
+
+signals:
+    void requestsPerMinuteChanged();
+
 private:
     template <typename Notifier> Notifier* started(Notifier*& notifier);
 
     AsyncNotifier::Delay _retryDelay;
+    PacePreference _pace;
 
     std::shared_ptr<SettingsRepository> _settingsRepository;
     std::shared_ptr<ScraperRepository> _scraperRepository;

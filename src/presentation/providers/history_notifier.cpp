@@ -22,6 +22,7 @@ const QHash<int, QByteArray> roleNames = {
     {HistoryNotifier::FieldTypesRole, "fieldTypes"},
     {HistoryNotifier::FieldCountRole, "fieldCount"},
     {HistoryNotifier::CustomInstructionsRole, "customInstructions"},
+    {HistoryNotifier::ErrorMessageRole, "errorMessage"},
 };
 
 RecordListModel::Row rowOf(const ScrapeHistory& entry) {
@@ -37,7 +38,8 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
         {HistoryNotifier::FieldNamesRole, entry.schema().names()},
         {HistoryNotifier::FieldTypesRole, record_values::typesOf(entry.schema())},
         {HistoryNotifier::FieldCountRole, int(entry.schema().size())},
-        {HistoryNotifier::CustomInstructionsRole, entry.customInstructions().value_or(QString())}};
+        {HistoryNotifier::CustomInstructionsRole, entry.customInstructions().value_or(QString())},
+        {HistoryNotifier::ErrorMessageRole, entry.errorMessage().value_or(QString())}};
 }
 
 } // namespace

@@ -29,6 +29,7 @@ public:
         FieldTypesRole,
         FieldCountRole,
         CustomInstructionsRole,
+        ErrorMessageRole,
     };
     Q_ENUM(Role)
 

@@ -59,6 +59,16 @@ BottomSheet {
                 onMessage: text => sheet.message(text)
                 Layout.fillWidth: true
             }
+            // Why a failed extraction gave no data; entries recorded before reasons were kept
+            // have none.
+            AppText {
+                visible: text !== ""
+                text: sheet.entry.errorMessage || ""
+                color: Theme.danger
+                font.pixelSize: Theme.fontSizeLabel
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
             ResultViewer {
                 text: sheet.entry.resultData || ""
                 maxHeight: Math.max(240, scroller.height - 32)

@@ -32,7 +32,7 @@ public:
     AIProvider aiProvider() const { return _aiProvider; }
     const QString& url() const { return _url; }
     Timestamp timestamp() const { return _timestamp; }
-    // Absent when no model request was made: a cache hit or a failure.
+    // Absent when no reply was billed: a cache hit, or a failure before the model answered.
     const std::optional<TokenUsage>& tokenUsage() const { return _tokenUsage; }
 
     bool hasData() const;

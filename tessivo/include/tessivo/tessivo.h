@@ -31,6 +31,10 @@ struct TessivoOptions {
     // Stopping it ends the run: no URL starts, the requests and tabs in flight are aborted,
     // and only the URLs that had finished are results.
     StopToken stop;
+    // A steady pace of model requests; 0 means none.
+    int requestsPerMinute = 0;
+    // Told of every wait before a model request is tried again.
+    RetryWaitCallback onRetryWait;
 
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);

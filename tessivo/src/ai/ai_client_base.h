@@ -1,5 +1,6 @@
 #pragma once
 
+#include <tessivo/exceptions.h>
 #include <tessivo/field_schema.h>
 #include <tessivo/json_text.h>
 #include <tessivo/scraping_result.h>
@@ -10,6 +11,19 @@
 #include <optional>
 
 namespace tessivo {
+
+// A failure of a reply that arrived and was billed, though it could not be used: its tokens
+// count in the run's usage all the same.
+class BilledAIClientException : public AIClientException {
+public:
+    BilledAIClientException(const AIClientException& failure, TokenUsage usage)
+        : AIClientException(failure)
+        , _usage(usage) {}
+    const TokenUsage& tokenUsage() const { return _usage; }
+
+private:
+    TokenUsage _usage;
+};
 
 // The AI client that the facade holds. Only Gemini exists.
 class AIClientBase {
@@ -29,6 +43,11 @@ public:
     // One JSON object holding every schema field, from the page text; options carries
     // "instructions" (text or null). Failures are AIClientException.
     virtual QCoro::Task<Extraction> extract(QString content, Json options, FieldSchema schema) = 0;
+
+    // The most requests a run has in flight at once.
+    virtual void setConcurrency(int) {}
+    // Raises the failure that ends every URL not yet done once the key's daily quota is used up.
+    virtual void throwIfQuotaUsedUp() const {}
 
     // The object alone.
     QCoro::Task<Json> extractData(QString content, Json options, FieldSchema schema) {

@@ -4,10 +4,12 @@ namespace tessivo {
 
 std::unique_ptr<GeminiClient> AIClientFactory::create(const QString& apiKey, ResponseCache& cache,
                                                       const GeminiSettings& settings,
-                                                      StopToken stop) {
+                                                      StopToken stop, int requestsPerMinute,
+                                                      RetryWaitCallback onWait) {
     if (apiKey.isEmpty())
         throw ArgumentError(QStringLiteral("API key cannot be empty"));
-    auto client = std::make_unique<GeminiClient>(apiKey, cache, settings, std::move(stop));
+    auto client = std::make_unique<GeminiClient>(apiKey, cache, settings, std::move(stop),
+                                                 requestsPerMinute, std::move(onWait));
     client->_initializeModel();
     return client;
 }

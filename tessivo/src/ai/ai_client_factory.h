@@ -13,7 +13,8 @@ public:
     // in flight.
     static std::unique_ptr<GeminiClient> create(const QString& apiKey, ResponseCache& cache,
                                                 const GeminiSettings& settings = {},
-                                                StopToken stop = {});
+                                                StopToken stop = {}, int requestsPerMinute = 0,
+                                                RetryWaitCallback onWait = {});
 };
 
 } // namespace tessivo

@@ -1,6 +1,7 @@
 #include "ai/gemini_client.h"
 
 #include "ai/prompt_builder.h"
+#include "ai/retry_policy.h"
 #include <tessivo/ai_provider.h>
 
 #include <stdexcept>
@@ -119,12 +120,26 @@ Json cleanValue(const Json& value) {
 } // namespace
 
 GeminiClient::GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings,
-                           StopToken stop)
+                           StopToken stop, int requestsPerMinute, RetryWaitCallback onWait)
     : AIClientBase(std::move(apiKey), settings.timeout)
     , _modelName(modelId(AIModel::gemini25FlashLite))
     , _cache(cache)
     , _baseUrl(settings.baseUrl.value_or(gemini::GenerativeModel::defaultBaseUrl()))
-    , _stop(std::move(stop)) {}
+    , _stop(stop)
+    , _retry(settings.retry)
+    , _onWait(std::move(onWait))
+    , _pacer(stop, requestsPerMinute) {}
+
+AIClientException GeminiClient::quotaUsedUp() const {
+    return AIClientException(dailyQuotaMessage() + QStringLiteral(": ") +
+                                 _pacer.dailyQuotaText().value_or(QString()),
+                             providerName(), 429);
+}
+
+void GeminiClient::throwIfQuotaUsedUp() const {
+    if (_pacer.dailyQuotaText())
+        throw quotaUsedUp();
+}
 
 void GeminiClient::_initializeModel() {
     std::unique_ptr<gemini::GenerativeModel> model;
@@ -264,19 +279,36 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
     const gemini::GenerateContentResponse reply =
         co_await _generateContent(prompt, schema, listMode);
 
-    const QString rawResponse = reply.text().value_or(QString());
-    logger().info(QStringLiteral("Received response from Gemini API"));
-    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
-    logger().info(rawResponse);
-    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+    QString rawResponse;
+    Json result;
+    try {
+        rawResponse = reply.text().value_or(QString());
+        logger().info(QStringLiteral("Received response from Gemini API"));
+        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
+        logger().info(rawResponse);
+        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
 
-    Json result = listMode ? _normalizeListItems(_parseListResponse(reply, schema), schema)
-                           : _normalizeParsedData(_parseResponse(reply), schema);
-    logger().info(QStringLiteral("Parsed & normalized Gemini response"));
-    logger().debug([&] {
-        return listMode ? QStringLiteral("Items: %1").arg(result.size())
-                        : QStringLiteral("Final keys: ") + bracketList(keysOf(result));
-    });
+        result = listMode ? _normalizeListItems(_parseListResponse(reply, schema), schema)
+                          : _normalizeParsedData(_parseResponse(reply), schema);
+        logger().info(QStringLiteral("Parsed & normalized Gemini response"));
+        logger().debug([&] {
+            return listMode ? QStringLiteral("Items: %1").arg(result.size())
+                            : QStringLiteral("Final keys: ") + bracketList(keysOf(result));
+        });
+    } catch (const std::exception& error) {
+        // The reply arrived: it is billed even though it cannot be used.
+        const auto usage = tokenUsageOf(reply);
+        if (!usage)
+            throw;
+        if (const auto* clientError = dynamic_cast<const AIClientException*>(&error))
+            throw BilledAIClientException(*clientError, *usage);
+        const QString text = withoutKey(errorText(error));
+        logger().error(QStringLiteral("Gemini extraction failed"), text);
+        throw BilledAIClientException(
+            AIClientException(QStringLiteral("Failed to extract data using Gemini: ") + text,
+                              providerName()),
+            *usage);
+    }
 
     co_await _cache.store(content, options, result, providerName(), rawResponse, schema);
     co_return Extraction{std::move(result), tokenUsageOf(reply)};
@@ -292,10 +324,13 @@ GeminiClient::_generateContent(QString prompt, FieldSchema schema, bool listMode
     });
     QList<gemini::Content> contents{gemini::Content::user(std::move(prompt))};
     try {
-        auto reply =
-            co_await _modelHandle().generateContent(std::move(contents), config, timeout(), _stop);
+        auto reply = co_await generateWithRetries(std::move(contents), config);
         logUsage(reply);
         co_return reply;
+    } catch (const AIClientException&) {
+        throw;
+    } catch (const RunStoppedError&) {
+        throw;
     } catch (const gemini::GeminiTimeoutError&) {
         throw AIClientException(QStringLiteral("Request timed out after %1 seconds")
                                     .arg(duration_cast<seconds>(timeout()).count()),
@@ -309,13 +344,72 @@ GeminiClient::_generateContent(QString prompt, FieldSchema schema, bool listMode
     }
 }
 
+QCoro::Task<gemini::GenerateContentResponse>
+GeminiClient::generateWithRetries(QList<gemini::Content> contents,
+                                  gemini::GenerationConfig config) {
+    std::chrono::milliseconds waited(0);
+    for (int retry = 1;; ++retry) {
+        const auto ticket = co_await _pacer.acquire();
+        if (!ticket)
+            throw quotaUsedUp();
+        std::exception_ptr failure;
+        std::optional<gemini::GeminiServerException> serverError;
+        try {
+            auto reply =
+                co_await _modelHandle().generateContent(contents, config, timeout(), _stop);
+            _pacer.succeeded(*ticket);
+            co_return reply;
+        } catch (const gemini::GeminiServerException& error) {
+            serverError = error;
+            failure = std::current_exception();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!serverError) {
+            _pacer.finished(*ticket);
+            std::rethrow_exception(failure);
+        }
+        const int status = serverError->httpStatus();
+        const gemini::RetryAdvice& advice = serverError->advice();
+        if (status == 429 && advice.dailyQuota) {
+            _pacer.finished(*ticket);
+            _pacer.stopForDailyQuota(withoutKey(serverError->message()));
+            logger().warning(quotaUsedUp().message());
+            throw quotaUsedUp();
+        }
+        const auto delay = retry_policy::delayFor(advice, _retry, retry);
+        const bool retryable = retry_policy::isRetryable(status) && retry <= _retry.maxRetries &&
+                               waited + delay <= _retry.maxWait;
+        if (status == 429)
+            _pacer.rateLimited(*ticket, retryable ? delay : std::chrono::milliseconds(0),
+                               advice.perMinuteQuota ? advice.quotaValue : std::nullopt);
+        else
+            _pacer.finished(*ticket);
+        if (!retryable)
+            std::rethrow_exception(failure);
+
+        const RetryWait wait{delay, retry, _retry.maxRetries, status};
+        logger().info(wait.text());
+        if (_onWait)
+            _onWait(wait);
+        waited += delay;
+        // A 429 holds back the whole run through the pacer; other answers wait on their own.
+        if (status != 429)
+            co_await _pacer.sleep(delay);
+    }
+}
+
 Json GeminiClient::_parseResponse(const gemini::GenerateContentResponse& reply) {
     try {
         const std::optional<QString> replyText = reply.text();
         if (!replyText || replyText->trimmed().isEmpty()) {
             logger().error(QStringLiteral("Empty response from Gemini API"));
-            throw AIClientException(QStringLiteral("Empty response from Gemini API"),
-                                    providerName());
+            // The reply's own words say why it is empty, which the bare message hides.
+            const QString explanation = reply.explanation();
+            throw AIClientException(
+                QStringLiteral("Empty response from Gemini API") +
+                    (explanation.isEmpty() ? QString() : QStringLiteral(": ") + explanation),
+                providerName());
         }
         const QString text = replyText->trimmed();
         logger().debug(

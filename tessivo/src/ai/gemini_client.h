@@ -5,6 +5,7 @@
 #include "ai/gemini/generate_content_response.h"
 #include "ai/gemini/generative_model.h"
 #include "ai/gemini/schema.h"
+#include "ai/request_pacer.h"
 #include "core/assign_once.h"
 #include "utils/response_cache.h"
 #include <tessivo/exceptions.h>
@@ -32,12 +33,19 @@ public:
 
     // Use AIClientFactory::create, which also opens the model handle.
     GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {},
-                 StopToken stop = {});
+                 StopToken stop = {}, int requestsPerMinute = 0, RetryWaitCallback onWait = {});
+
+    static QString dailyQuotaMessage() {
+        return QStringLiteral("Daily request quota of this API key is used up");
+    }
 
     const QString& modelName() const { return _modelName; }
     ResponseCache& cache() const { return _cache; }
 
     QCoro::Task<Extraction> extract(QString content, Json options, FieldSchema schema) override;
+    void setConcurrency(int concurrency) override { _pacer.setCeiling(concurrency); }
+    void throwIfQuotaUsedUp() const override;
+    RequestPacer& pacer() { return _pacer; }
 
     // The steps below are the client's internals, public so that tests can pin each one.
 
@@ -76,11 +84,18 @@ private:
     // Servers and gateways may echo the key in their messages; it never travels on from here.
     QString withoutKey(const QString& text) const;
     QCoro::Task<Extraction> extractUncached(QString content, Json options, FieldSchema schema);
+    // One request, tried again while the server asks for patience.
+    QCoro::Task<gemini::GenerateContentResponse>
+    generateWithRetries(QList<gemini::Content> contents, gemini::GenerationConfig config);
+    AIClientException quotaUsedUp() const;
 
     const QString _modelName;
     ResponseCache& _cache;
     const QString _baseUrl;
     const StopToken _stop;
+    const RetrySettings _retry;
+    const RetryWaitCallback _onWait;
+    RequestPacer _pacer;
     AssignOnce<gemini::GenerativeModel> _model{"_model"};
 };
 

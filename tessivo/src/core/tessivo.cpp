@@ -51,6 +51,17 @@ std::exception_ptr asScrapingFailure(std::exception_ptr failure, const QString& 
     }
 }
 
+// The tokens of a reply that arrived but could not be used.
+std::optional<TokenUsage> billedUsage(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BilledAIClientException& billed) {
+        return billed.tokenUsage();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool isArgumentError(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
@@ -106,8 +117,9 @@ QCoro::Task<void> Tessivo::_initializeComponents() {
     co_await _components->_responseCache.initialize();
     log().info(QStringLiteral("Response cache initialized"));
 
-    _components->_aiClient.set(AIClientFactory::create(_apiKey, _components->_responseCache,
-                                                       _options.gemini, _options.stop));
+    _components->_aiClient.set(
+        AIClientFactory::create(_apiKey, _components->_responseCache, _options.gemini,
+                                _options.stop, _options.requestsPerMinute, _options.onRetryWait));
     log().info(QStringLiteral("AI client initialized for provider: ") +
                toString(AIProvider::gemini));
 
@@ -140,6 +152,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
     try {
         _components->_urlValidator->validate(url);
         _components->_schemaValidator->validate(schema);
+        // Once the key's daily quota is used up, no page of the run is worth fetching.
+        _components->_aiClient->throwIfQuotaUsedUp();
 
         const bool withJavaScript = useJavaScript.value_or(false);
         log().debug([&] {
@@ -180,6 +194,7 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
         log().debug([&] { return text; });
         log().debug([] { return QStringLiteral("--- END RAW HTML CONTENT ---"); });
 
+        _components->_aiClient->throwIfQuotaUsedUp();
         Json options = Json::object();
         options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
         // Only when on, so that a one-record request keeps its options and cache key.
@@ -200,7 +215,8 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
 
     const QString error = errorText(failure);
     log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
-    co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error);
+    co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error,
+                             billedUsage(failure));
 }
 
 QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, FieldSchema schema,
@@ -219,6 +235,7 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
         for (const QString& url : urls)
             _components->_urlValidator->validate(url);
         _components->_schemaValidator->validate(schema);
+        _components->_aiClient->setConcurrency(concurrency);
 
         std::function<QCoro::Task<ScrapingResult>(QString)> processor =
             [this, schema, instructions, useJavaScript](QString url) {

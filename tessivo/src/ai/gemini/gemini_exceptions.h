@@ -3,6 +3,8 @@
 #include <tessivo/exceptions.h>
 
 #include <QString>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace tessivo::gemini {
@@ -20,20 +22,36 @@ private:
     QString _message;
 };
 
+// What the server said about trying again, from the error's details and headers.
+struct RetryAdvice {
+    // RetryInfo.retryDelay of the error's details.
+    std::optional<std::chrono::milliseconds> retryDelay;
+    // The Retry-After header, in seconds or as an HTTP date.
+    std::optional<std::chrono::milliseconds> retryAfter;
+    // A QuotaFailure violation names a quota per day: waiting minutes does not help.
+    bool dailyQuota = false;
+    // The violated quota's value and whether it counts per minute, when the details say so.
+    std::optional<double> quotaValue;
+    bool perMinuteQuota = false;
+};
+
 // A non-2xx answer. The message is the error body's "message" member.
 class GeminiServerException : public GeminiException {
 public:
-    GeminiServerException(QString message, int httpStatus, QString status)
+    GeminiServerException(QString message, int httpStatus, QString status, RetryAdvice advice = {})
         : GeminiException(std::move(message))
         , _httpStatus(httpStatus)
-        , _status(std::move(status)) {}
+        , _status(std::move(status))
+        , _advice(advice) {}
     int httpStatus() const { return _httpStatus; }
     // The error body's status name, such as "INVALID_ARGUMENT"; empty when there was none.
     const QString& status() const { return _status; }
+    const RetryAdvice& advice() const { return _advice; }
 
 private:
     int _httpStatus;
     QString _status;
+    RetryAdvice _advice;
 };
 
 // No answer that the server could have written: connection failures and unreadable replies.

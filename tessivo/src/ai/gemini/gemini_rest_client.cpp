@@ -5,8 +5,10 @@
 #include "utils/reply_wait.h"
 #include <tessivo/control_characters.h>
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QNetworkReply>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 
@@ -44,25 +46,92 @@ std::optional<Json> decode(const QByteArray& body) {
     }
 }
 
+bool endsWithType(const Json& detail, std::string_view type) {
+    if (!detail.is_object() || !detail.contains("@type") || !detail["@type"].is_string())
+        return false;
+    return detail["@type"].get<std::string>().ends_with(type);
+}
+
+// RetryInfo.retryDelay and the QuotaFailure violations of google.rpc error details.
+void readDetails(const Json& details, RetryAdvice& advice) {
+    if (!details.is_array())
+        return;
+    for (const Json& detail : details) {
+        if (endsWithType(detail, "google.rpc.RetryInfo") && detail.contains("retryDelay") &&
+            detail["retryDelay"].is_string())
+            advice.retryDelay = parseDuration(fromUtf8(detail["retryDelay"].get<std::string>()));
+        if (!endsWithType(detail, "google.rpc.QuotaFailure") || !detail.contains("violations") ||
+            !detail["violations"].is_array())
+            continue;
+        for (const Json& violation : detail["violations"]) {
+            if (!violation.is_object())
+                continue;
+            const QString quotaId = fromUtf8(violation.value("quotaId", std::string()));
+            if (quotaId.contains(QStringLiteral("PerDay")))
+                advice.dailyQuota = true;
+            if (quotaId.contains(QStringLiteral("PerMinute"))) {
+                bool isNumber = false;
+                const double value =
+                    fromUtf8(violation.value("quotaValue", std::string())).toDouble(&isNumber);
+                if (isNumber && value > 0) {
+                    advice.quotaValue = value;
+                    advice.perMinuteQuota = true;
+                }
+            }
+        }
+    }
+}
+
 // The API's error body is {"error": {"code", "message", "status", "details"}}; anything
 // else (a proxy's page, say) is reported by its HTTP status.
-GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body) {
+GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body,
+                                    RetryAdvice advice) {
     const auto json = decode(body);
     if (json && json->is_object() && json->contains("error")) {
         const Json& error = (*json)["error"];
         if (error.is_object() && error.contains("message") && error["message"].is_string()) {
             const auto status = error.value("status", std::string());
+            if (error.contains("details"))
+                readDetails(error["details"], advice);
             return GeminiServerException(fromUtf8(error["message"].get<std::string>()), httpStatus,
-                                         fromUtf8(status));
+                                         fromUtf8(status), advice);
         }
     }
     QString message = QStringLiteral("Server answered with HTTP status %1").arg(httpStatus);
     if (!reason.isEmpty())
         message += QStringLiteral(" (%1)").arg(reason);
-    return GeminiServerException(message, httpStatus, QString());
+    return GeminiServerException(message, httpStatus, QString(), advice);
+}
+
+// Retry-After: delay-seconds or an HTTP date (RFC 9110).
+std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header) {
+    const QString text = QString::fromLatin1(header).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    const qint64 seconds = text.toLongLong(&isNumber);
+    if (isNumber)
+        return seconds >= 0 ? std::optional(std::chrono::milliseconds(seconds * 1000))
+                            : std::nullopt;
+    const QDateTime when = QDateTime::fromString(text, Qt::RFC2822Date);
+    if (!when.isValid())
+        return std::nullopt;
+    return std::chrono::milliseconds(
+        std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
 }
 
 } // namespace
+
+std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
+    // google.protobuf.Duration in JSON: decimal seconds with an "s", such as "58s" or "1.5s".
+    if (!text.endsWith(u's'))
+        return std::nullopt;
+    bool isNumber = false;
+    const double seconds = text.chopped(1).toDouble(&isNumber);
+    if (!isNumber || seconds < 0 || seconds > 86400.0 * 366)
+        return std::nullopt;
+    return std::chrono::milliseconds(static_cast<qint64>(std::ceil(seconds * 1000)));
+}
 
 GeminiRestClient::GeminiRestClient(const QString& baseUrl, QString apiKey)
     : _baseUrl(checkedBaseUrl(baseUrl))
@@ -120,7 +189,9 @@ Json GeminiRestClient::parseReply(QNetworkReply& reply) {
     if (httpStatus < 200 || httpStatus >= 300) {
         const QString reason =
             reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw errorFromBody(httpStatus, reason, body);
+        RetryAdvice advice;
+        advice.retryAfter = retryAfterOf(reply.rawHeader(QByteArrayLiteral("Retry-After")));
+        throw errorFromBody(httpStatus, reason, body, advice);
     }
     auto json = decode(body);
     if (!json)

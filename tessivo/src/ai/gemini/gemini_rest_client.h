@@ -9,10 +9,14 @@
 #include <QUrl>
 #include <array>
 #include <chrono>
+#include <optional>
 
 class QNetworkReply;
 
 namespace tessivo::gemini {
+
+// A google.protobuf.Duration in its JSON form ("58s", "1.5s"); nothing when unreadable.
+std::optional<std::chrono::milliseconds> parseDuration(const QString& text);
 
 // One request pipeline for the Gemini REST API: build the request, send it under a time
 // limit, check the status, parse the body, and turn an error body into GeminiServerException.

@@ -21,13 +21,17 @@ qint64 countMember(const Json& object, const char* key) {
 }
 
 GenerateContentResponse::Candidate readCandidate(const Json& json) {
-    GenerateContentResponse::Candidate candidate{textMember(json, "finishReason"), {}};
+    GenerateContentResponse::Candidate candidate{
+        textMember(json, "finishReason"), {}, textMember(json, "finishMessage")};
     if (!json.is_object() || !json.contains("content"))
         return candidate;
     const Json& content = json["content"];
     if (!content.is_object() || !content.contains("parts") || !content["parts"].is_array())
         return candidate;
     for (const auto& part : content["parts"]) {
+        // A thinking model's thoughts are its notes, not its answer.
+        if (part.is_object() && part.value("thought", false) == true)
+            continue;
         if (auto text = textMember(part, "text"))
             candidate.texts << *text;
     }
@@ -55,6 +59,23 @@ GenerateContentResponse GenerateContentResponse::fromJson(const Json& json) {
                                         countMember(usage, "totalTokenCount")};
     }
     return response;
+}
+
+QString GenerateContentResponse::explanation() const {
+    QStringList said;
+    if (!_candidates.isEmpty()) {
+        const Candidate& first = _candidates.first();
+        if (first.finishReason && *first.finishReason != QStringLiteral("STOP"))
+            said << QStringLiteral("finish reason ") + *first.finishReason;
+        if (first.finishMessage && !first.finishMessage->isEmpty())
+            said << *first.finishMessage;
+    } else {
+        if (_blockReason)
+            said << QStringLiteral("blocked: ") + *_blockReason;
+        if (_blockReasonMessage && !_blockReasonMessage->isEmpty())
+            said << *_blockReasonMessage;
+    }
+    return said.join(QStringLiteral(", "));
 }
 
 std::optional<QString> GenerateContentResponse::text() const {

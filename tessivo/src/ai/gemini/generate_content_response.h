@@ -21,7 +21,8 @@ class GenerateContentResponse {
 public:
     struct Candidate {
         std::optional<QString> finishReason;
-        QStringList texts; // the text parts of its content, in order
+        QStringList texts; // the text parts of its content, in order, without thoughts
+        std::optional<QString> finishMessage;
     };
 
     // Raises GeminiTransportError when the reply is not a JSON object.
@@ -31,6 +32,11 @@ public:
     // holds no text. A blocked prompt or a candidate stopped for safety or recitation raises
     // GeminiException, as the official SDKs do.
     std::optional<QString> text() const;
+
+    // What the reply says about why it carries no answer: the first candidate's finish reason
+    // and finishMessage, or the prompt feedback's block reason and its message. Empty when
+    // it says nothing.
+    QString explanation() const;
 
     const QList<Candidate>& candidates() const { return _candidates; }
     const std::optional<UsageMetadata>& usageMetadata() const { return _usage; }

@@ -1,0 +1,87 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veltrane
+
+// The pages of a run that gave no data, each with its reason, and "Retry failed pages". One
+// failed page alone reads as the run's error.
+Rectangle {
+    id: box
+
+    // [{url, reason}, ...]
+    property var failures: []
+
+    signal retry
+
+    implicitHeight: column.implicitHeight + 2 * Theme.spacingLarge
+    radius: Theme.cardRadius
+    color: Qt.rgba(0.97, 0.44, 0.44, 0.08)
+    border.color: Qt.rgba(0.97, 0.44, 0.44, 0.4)
+    Accessible.role: Accessible.Grouping
+    Accessible.name: heading.text
+
+    ColumnLayout {
+        id: column
+
+        x: Theme.spacingLarge
+        y: Theme.spacingLarge
+        width: box.width - 2 * Theme.spacingLarge
+        spacing: Theme.spacingCompact
+
+        RowLayout {
+            spacing: Theme.spacingSmall
+            Layout.fillWidth: true
+
+            Icon {
+                name: "error_outline"
+                color: Theme.danger
+            }
+            AppText {
+                id: heading
+                text: box.failures.length === 1 ? qsTr("Extraction failed")
+                                                : qsTr("%1 pages failed").arg(box.failures.length)
+                color: Theme.danger
+                font.pixelSize: Theme.fontSizeBody
+                font.weight: Font.DemiBold
+                Layout.fillWidth: true
+            }
+        }
+
+        Repeater {
+            model: box.failures
+
+            ColumnLayout {
+                required property var modelData
+                spacing: Theme.spacingHair
+                Layout.fillWidth: true
+
+                AppText {
+                    text: modelData.url
+                    color: "white"
+                    font.pixelSize: Theme.fontSizeLabel
+                    elide: Text.ElideMiddle
+                    Layout.fillWidth: true
+                }
+                TextEdit {
+                    text: modelData.reason
+                    readOnly: true
+                    selectByMouse: true
+                    color: Theme.muted
+                    font.pixelSize: Theme.fontSizeLabel
+                    textFormat: TextEdit.PlainText
+                    wrapMode: Text.Wrap
+                    Accessible.name: modelData.reason
+                    Layout.fillWidth: true
+                }
+            }
+        }
+
+        AppButton {
+            text: qsTr("Retry failed pages")
+            iconName: "refresh"
+            variant: "outlined"
+            compact: true
+            onClicked: box.retry()
+        }
+    }
+}
