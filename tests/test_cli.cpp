@@ -71,8 +71,11 @@ public:
         _keyring.start(QStringLiteral("gnome-keyring-daemon"),
                        {QStringLiteral("--foreground"), QStringLiteral("--unlock"),
                         QStringLiteral("--components=secrets")});
+        _keyring.waitForStarted(10000);
         // An empty password would create no login collection.
         _keyring.write("veltrane-cli-test");
+        // No event loop runs here: send the password before closing the channel.
+        _keyring.waitForBytesWritten(5000);
         _keyring.closeWriteChannel();
         _ready = !_address.isEmpty() && waitForSecretService(environment);
     }
@@ -554,9 +557,9 @@ private slots:
             const QStringList rows =
                 extraction.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
             QCOMPARE(rows.size(), 26);
-            QCOMPARE(rows[0], QStringLiteral("url,name,price,link"));
-            QCOMPARE(rows[1], cards + QStringLiteral(",Product 1,10.5,/products/1"));
-            QCOMPARE(rows[25], cards + QStringLiteral(",Product 25,34.5,/products/25"));
+            QCOMPARE(rows[0], QStringLiteral("url,name,price,link,error"));
+            QCOMPARE(rows[1], cards + QStringLiteral(",Product 1,10.5,/products/1,"));
+            QCOMPARE(rows[25], cards + QStringLiteral(",Product 25,34.5,/products/25,"));
         }
 
         const Json history = parsed(

@@ -143,12 +143,12 @@ private slots:
 
         QTest::newRow("one URL") << R"([{"name":"A","price":1},{"name":"B","price":null}])"
                                  << QStringList{"https://a.test/"}
-                                 << "url,name,price\r\nhttps://a.test/,A,1\r\n"
-                                    "https://a.test/,B,\r\n";
+                                 << "url,name,price,error\r\nhttps://a.test/,A,1,\r\n"
+                                    "https://a.test/,B,,\r\n";
         QTest::newRow("two URLs, one list empty, a late column")
             << R"([[{"name":"A"}],[],[{"name":"C","link":"/c"}]])"
             << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"}
-            << "url,name,link\r\nhttps://a.test/,A,\r\nhttps://c.test/,C,/c\r\n";
+            << "url,name,link,error\r\nhttps://a.test/,A,,\r\nhttps://c.test/,C,/c,\r\n";
     }
 
     void csvExportHasOneRowPerRecord() {

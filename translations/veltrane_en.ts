@@ -57,6 +57,21 @@
     </message>
 </context>
 <context>
+    <name>FailedPagesBox</name>
+    <message>
+        <source>Extraction failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 pages failed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Retry failed pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FieldRowsEditor</name>
     <message>
         <source>Add Field</source>
@@ -471,6 +486,14 @@
     </message>
     <message>
         <source>Error: </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Requests per minute</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The most model requests a run sends each minute; 0 means no limit</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

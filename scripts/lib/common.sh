@@ -12,6 +12,7 @@ VELTRANE_PACKAGES=(
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
     qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform libqt6svg6
+    qml6-module-qt-labs-folderlistmodel
     fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring tzdata
     zlib1g-dev libssl-dev libxml2-dev qt6-l10n-tools
@@ -41,23 +42,24 @@ configure_and_build() {
     cmake --build "$VELTRANE_BUILD" "$@"
 }
 
-# Runs a command against a throw-away home and temporary folder (kept short: sockets live
-# under it), the offscreen platform, and a
+# Runs a command against a throw-away home, the offscreen platform, and a
 # private session bus with an unlocked Secret Service, so nothing it stores outlives it or
 # reaches the user's own. Every process of the run carries VELTRANE_TEST_RUN in its
-# environment: a process or a folder of the run still there at its end fails the run, and
-# is cleaned up all the same.
+# environment: a process of the run, or a veltrane-* folder it made in the temporary folder,
+# still there at its end fails the run.
 run_in_throwaway_session() {
     local scratch
     scratch=$(mktemp -d /tmp/veltrane-XXXXXX)
-    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/runtime" "$scratch/t"
+    mkdir -p "$scratch/home" "$scratch/config" "$scratch/data" "$scratch/runtime"
+    # What was there before the run is not the run's.
+    _veltrane_folders >"$scratch/folders-before"
     chmod 700 "$scratch/runtime"
     local run_id=${scratch##*/}
     local status=0
     trap "_end_throwaway_session '$scratch' '$run_id' >/dev/null 2>&1; trap - INT TERM; exit 130" INT
     trap "_end_throwaway_session '$scratch' '$run_id' >/dev/null 2>&1; trap - INT TERM; exit 143" TERM
     HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_DATA_HOME=$scratch/data \
-        XDG_RUNTIME_DIR=$scratch/runtime TMPDIR=$scratch/t QT_QPA_PLATFORM=offscreen \
+        XDG_RUNTIME_DIR=$scratch/runtime QT_QPA_PLATFORM=offscreen \
         VELTRANE_TEST_RUN=$run_id \
         dbus-run-session -- env -u TESSIVO_GEMINI_BASE_URL -u GEMINI_API_KEY \
         "$VELTRANE_ROOT/tests/with_secret_service.sh" "$@" || status=$?
@@ -68,6 +70,11 @@ run_in_throwaway_session() {
     return "$status"
 }
 
+# The veltrane-* folders in the temporary folder.
+_veltrane_folders() {
+    find "${TMPDIR:-/tmp}" -maxdepth 1 -name 'veltrane-*' -type d 2>/dev/null | sort
+}
+
 # The processes whose environment names the run.
 _processes_of_run() {
     grep -lzx "VELTRANE_TEST_RUN=$1" /proc/[0-9]*/environ 2>/dev/null |
@@ -75,7 +82,8 @@ _processes_of_run() {
 }
 
 # Reports what the run left behind (processes get a few seconds to finish on their own),
-# removes it, and fails when there was any.
+# ends its processes, and fails when there was any. Folders are only named: another run
+# beside this one may own them.
 _end_throwaway_session() {
     local scratch=$1 run_id=$2 left=() pid tries
     for tries in $(seq 50); do
@@ -92,9 +100,11 @@ _end_throwaway_session() {
         kill -KILL "${left[@]}" 2>/dev/null || true
         leftovers=1
     fi
-    if [ -n "$(ls -A "$scratch/t" 2>/dev/null)" ]; then
-        echo "The test run left these in its temporary folder:" >&2
-        ls -A "$scratch/t" | sed 's/^/  /' >&2
+    local folders
+    mapfile -t folders < <(_veltrane_folders | grep -vxF -e "$scratch" -f "$scratch/folders-before")
+    if [ ${#folders[@]} -gt 0 ]; then
+        echo "The test run left these folders:" >&2
+        printf '  %s\n' "${folders[@]}" >&2
         leftovers=1
     fi
     rm -rf "$scratch"

@@ -8,6 +8,8 @@
 #include "data/repositories/pace_preference.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 
+#include <tessivo/control_characters.h>
+
 namespace veltrane::cli {
 
 namespace {
@@ -43,7 +45,7 @@ int rpmOption(const QString& value) {
 void reportFailures(const QList<ScrapeHistory>& records) {
     for (const auto& record : records) {
         if (record.resultData() == u"null")
-            console::err(record.url() + QStringLiteral(": ") +
+            console::err(tessivo::shortenedForMessage(record.url(), 200) + QStringLiteral(": ") +
                          record.errorMessage().value_or(QStringLiteral("no data")) + u'\n');
     }
 }
