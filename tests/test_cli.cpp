@@ -134,7 +134,10 @@ private:
         return false;
     }
 
-    QTemporaryDir _runtime{QDir::tempPath() + QStringLiteral("/veltrane-cli-bus-XXXXXX")};
+    // Inside the runtime folder of the test's own wrapper when there is one, which removes it
+    // even when the test is interrupted.
+    QTemporaryDir _runtime{qEnvironmentVariable("XDG_RUNTIME_DIR", QDir::tempPath()) +
+                           QStringLiteral("/veltrane-cli-bus-XXXXXX")};
     QProcess _bus;
     QProcess _keyring;
     QString _address;

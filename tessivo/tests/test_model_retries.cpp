@@ -137,7 +137,8 @@ private slots:
         QCOMPARE(_waits[0].delay, 300ms);
         QCOMPARE(_waits[0].text(), QStringLiteral("Rate limited: waiting 1 s before retry 1/5"));
         QCOMPARE(_waits[1].delay, 1000ms);
-        QVERIFY(clock.elapsed() >= 1300);
+        // Qt's coarse timers may fire up to 5 % early.
+        QVERIFY(clock.elapsed() >= 1200);
     }
 
     void aPerMinuteQuotaSetsThePace() {
