@@ -109,7 +109,8 @@ TestCase {
 
         find.type("Search history...", "SEED 11")
         tryVerify(() => AppState.history.count === 11) // item-11 and item-110 to item-119
-        verify(cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
+        // Cards of the unfiltered list may still be on their way out for a moment.
+        tryVerify(() => cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
         find.type("Search history...", "no such thing")
         tryVerify(() => find.shows("No matching entries"))
         find.type("Search history...", "")
