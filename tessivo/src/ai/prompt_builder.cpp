@@ -1,16 +1,12 @@
 #include "ai/prompt_builder.h"
 
 #include <tessivo/exceptions.h>
+#include <tessivo/schema_limits.h>
 
 namespace tessivo {
 
 const QStringList& PromptBuilder::validTypes() {
-    static const QStringList types{QStringLiteral("string"),  QStringLiteral("number"),
-                                   QStringLiteral("integer"), QStringLiteral("boolean"),
-                                   QStringLiteral("array"),   QStringLiteral("object"),
-                                   QStringLiteral("date"),    QStringLiteral("url"),
-                                   QStringLiteral("email"),   QStringLiteral("text")};
-    return types;
+    return supportedFieldTypes();
 }
 
 void PromptBuilder::validateSchema(const FieldSchema& schema) {
