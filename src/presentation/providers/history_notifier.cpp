@@ -52,6 +52,8 @@ HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
 
 QCoro::Task<> HistoryNotifier::fetch() {
     const int generation = ++_generation;
+    // The cursor belongs to the list being replaced: a page read with it now would mix lists.
+    _next.reset();
     ScraperRepository::HistoryQuery query;
     query.search = _search;
     query.limit = int(std::max<qsizetype>(pageSize, _held.size()));
@@ -73,6 +75,7 @@ void HistoryNotifier::setSearchText(const QString& text) {
 
 QCoro::Task<> HistoryNotifier::search() {
     const int generation = ++_generation;
+    _next.reset();
     ScraperRepository::HistoryQuery query;
     query.search = _search;
     query.limit = pageSize;
