@@ -76,6 +76,12 @@ private slots:
         QTest::newRow("not JSON") << "Sorry, no data" << QStringList{"raw 0 Raw: Sorry, no data"}
                                   << true;
         QTest::newRow("cut short") << "{\"a\":" << QStringList{"raw 0 Raw: {\"a\":"} << true;
+        QTest::newRow("a repeated key keeps its first place and last value")
+            << R"({"a":1,"b":2,"a":3})"
+            << QStringList{"label 0 A", "value 1 3", "label 0 B", "value 1 2"} << false;
+        const QString deep = QString(600, u'[') + QString(600, u']');
+        QTest::newRow("nesting past the bound shows as text")
+            << deep << QStringList{"raw 0 Raw: " + deep} << true;
     }
 
     void rows() {

@@ -139,7 +139,7 @@ QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
         return records.first().resultData();
     tessivo::Json results = tessivo::Json::array();
     for (const auto& record : records)
-        results.push_back(tessivo::Json::parse(tessivo::toUtf8(record.resultData())));
+        results.push_back(tessivo::parseJson(tessivo::toUtf8(record.resultData())));
     return tessivo::compactJson(results);
 }
 

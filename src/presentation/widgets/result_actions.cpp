@@ -2,6 +2,8 @@
 
 #include "data/export/result_format.h"
 
+#include <tessivo/json_text.h>
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QSaveFile>
@@ -13,7 +15,7 @@ using tessivo::Json;
 namespace {
 
 Json parse(const QString& text) {
-    return Json::parse(tessivo::toUtf8(text));
+    return tessivo::parseJson(tessivo::toUtf8(text));
 }
 
 // Each URL's data: the result itself for one URL, else the array's elements in URL order.

@@ -8,34 +8,73 @@ namespace {
 
 // Builds the parsed value like the library's own parser, except for numbers with a fraction
 // or exponent, whose text is kept as a binary value: JSON text never holds one, so the mark
-// cannot be mistaken for anything the model sent.
-class NumberTextKeeper {
+// cannot be mistaken for anything the model sent. Nesting is bounded as everywhere else that
+// reads outside text.
+class NumberTextKeeper : public nlohmann::json_sax<Json> {
 public:
     explicit NumberTextKeeper(Json& result)
-        : _dom(result) {}
+        : _result(result) {}
 
-    bool null() { return _dom.null(); }
-    bool boolean(bool value) { return _dom.boolean(value); }
-    bool number_integer(Json::number_integer_t value) { return _dom.number_integer(value); }
-    bool number_unsigned(Json::number_unsigned_t value) { return _dom.number_unsigned(value); }
-    bool number_float(Json::number_float_t, const std::string& text) {
-        Json::binary_t bytes(std::vector<std::uint8_t>(text.begin(), text.end()));
-        return _dom.binary(bytes);
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t, const string_t& text) override {
+        return add(Json::binary(std::vector<std::uint8_t>(text.begin(), text.end())));
     }
-    bool string(std::string& value) { return _dom.string(value); }
-    bool binary(Json::binary_t& value) { return _dom.binary(value); }
-    bool start_object(std::size_t size) { return _dom.start_object(size); }
-    bool key(std::string& value) { return _dom.key(value); }
-    bool end_object() { return _dom.end_object(); }
-    bool start_array(std::size_t size) { return _dom.start_array(size); }
-    bool end_array() { return _dom.end_array(); }
-    bool parse_error(std::size_t position, const std::string& token,
-                     const nlohmann::detail::exception& error) {
-        return _dom.parse_error(position, token, error);
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
+    bool key(string_t& value) override {
+        _key = std::move(value);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        if (const auto* parseError = dynamic_cast<const Json::parse_error*>(&error))
+            throw *parseError;
+        throw Json::parse_error::create(101, position, error.what(), nullptr);
     }
 
 private:
-    nlohmann::detail::json_sax_dom_parser<Json> _dom;
+    // Places a value in the open list or map, or as the whole result; returns where it went.
+    Json* place(Json&& value) {
+        if (_open.empty()) {
+            _result = std::move(value);
+            return &_result;
+        }
+        Json& parent = *_open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json& slot = parent[_key];
+        slot = std::move(value);
+        return &slot;
+    }
+    bool add(Json&& value) {
+        place(std::move(value));
+        return true;
+    }
+    bool open(Json&& container) {
+        if (int(_open.size()) >= tessivo::maxJsonDepth)
+            throw Json::parse_error::create(
+                101, 0, "nesting deeper than " + std::to_string(tessivo::maxJsonDepth) + " levels",
+                nullptr);
+        _open.push_back(place(std::move(container)));
+        return true;
+    }
+    bool close() {
+        _open.pop_back();
+        return true;
+    }
+
+    Json& _result;
+    std::vector<Json*> _open;
+    std::string _key;
 };
 
 QString leafText(const Json& value) {
