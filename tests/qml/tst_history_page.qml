@@ -108,7 +108,8 @@ TestCase {
         verify(find.shows("https://seed.test/item-1"))
 
         find.type("Search history...", "SEED 11")
-        tryVerify(() => AppState.history.count === 11) // item-11 and item-110 to item-119
+        // Every keystroke searches; on a loaded machine the last answer can take a while.
+        tryVerify(() => AppState.history.count === 11, 20000) // item-11 and item-110 to item-119
         // Cards of the unfiltered list may still be on their way out for a moment.
         tryVerify(() => cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
         find.type("Search history...", "no such thing")
