@@ -8,9 +8,11 @@ set(VELTRANE_QML_FILES
     pages/ScrapePage.qml
     pages/SettingsPage.qml
     pages/TemplatesPage.qml
+    widgets/AboutDialog.qml
     widgets/ActionBottomBar.qml
     widgets/AdvancedSettingsCard.qml
     widgets/AdvancedSettingsSection.qml
+    widgets/ApiKeyNotice.qml
     widgets/AppButton.qml
     widgets/AppDialog.qml
     widgets/AppText.qml
@@ -23,6 +25,7 @@ set(VELTRANE_QML_FILES
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml
     widgets/EmptyStateView.qml
+    widgets/FailedChip.qml
     widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml
