@@ -15,6 +15,7 @@ set(VELTRANE_QML_FILES
     widgets/ApiKeyNotice.qml
     widgets/AppButton.qml
     widgets/AppDialog.qml
+    widgets/AppMenu.qml
     widgets/AppText.qml
     widgets/AppTextField.qml
     widgets/AsyncListBody.qml

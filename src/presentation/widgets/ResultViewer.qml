@@ -24,7 +24,7 @@ Item {
         urls: viewer.urls
     }
 
-    Menu {
+    AppMenu {
         id: rowMenu
 
         property int row: -1

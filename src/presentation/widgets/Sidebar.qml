@@ -155,9 +155,11 @@ Rectangle {
 
                     iconName: "more_vert"
                     tooltip: qsTr("More")
+                    // The tip would cover the open menu.
+                    ToolTip.visible: hovered && !moreMenu.visible
                     onClicked: moreMenu.popup(moreButton, 0, -moreMenu.implicitHeight)
 
-                    Menu {
+                    AppMenu {
                         id: moreMenu
 
                         MenuItem {
