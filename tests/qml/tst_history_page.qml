@@ -118,4 +118,47 @@ TestCase {
         tryVerify(() => AppState.history.count >= 50 && cards().length > 0)
         verify(!find.shows("No matching entries"))
     }
+
+    SignalSpy {
+        id: runAgain
+        target: page
+        signalName: "runAgain"
+    }
+
+    function failedChips() {
+        return find.all(item => item.text === "failed" && item.font !== undefined)
+    }
+
+    // A failed entry says so in its card and its details; the details open its page in the
+    // browser or hand it to the scrape page to run again.
+    function test_4_failed_entries_and_their_actions() {
+        awaited(AppState.history.clear())
+        testServers.seedHistory(1)
+        awaited(controller.handleScrape([testServers.pageUrl("shelf")], [["title", "string"]], "",
+                                        false, 1, false))
+        awaited(AppState.history.refresh())
+        tryVerify(() => cards().length === 2)
+        compare(failedChips().length, 1)
+        const failedCard = cards().find(card => card.Accessible.name === "https://seed.test/item-1")
+        verify(failedChips()[0].mapToItem(failedCard, 0, 0).y < failedCard.height,
+               "the chip is in the failed entry's card")
+
+        mouseClick(failedCard)
+        tryVerify(() => find.shows("Extraction Details"))
+        compare(failedChips().length, 2)
+        find.click("Open in browser")
+        compare(testServers.openedUrls(), ["https://seed.test/item-1"])
+        find.click("Run again")
+        compare(runAgain.count, 1)
+        compare(runAgain.signalArguments[0][0].url, "https://seed.test/item-1")
+        compare(runAgain.signalArguments[0][0].customInstructions, "Seed 1")
+        tryVerify(() => !find.shows("Extraction Details"))
+
+        // An entry with data has no chip in its details either.
+        mouseClick(cards().find(card => card.Accessible.name === testServers.pageUrl("shelf")))
+        tryVerify(() => find.shows("Extraction Details"))
+        compare(failedChips().length, 1)
+        find.click("Close")
+        tryVerify(() => !find.shows("Extraction Details"))
+    }
 }

@@ -59,7 +59,6 @@ AbstractButton {
                 Badge {
                     visible: tile.system
                     text: qsTr("SYSTEM")
-                    verticalPadding: Theme.spacingTiny
                 }
                 Item {
                     Layout.fillWidth: true

@@ -42,7 +42,9 @@ ColumnLayout {
 
     ResultViewer {
         text: section.text
+        urls: section.urls
         maxHeight: section.viewerMaxHeight
+        onMessage: text => section.message(text)
         Layout.fillWidth: true
     }
 

@@ -1,5 +1,8 @@
 #include "presentation/widgets/result_rows_model.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 namespace veltrane {
 
 using tessivo::Json;
@@ -91,6 +94,49 @@ QString leafText(const Json& value) {
     }
 }
 
+// Compact JSON of a parsed value, each kept number written as the model wrote it.
+void appendJson(const Json& value, std::string& out) {
+    switch (value.type()) {
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += Json(key).dump();
+            out += ':';
+            appendJson(member, out);
+        }
+        out += '}';
+        break;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendJson(value[i], out);
+        }
+        out += ']';
+        break;
+    }
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        out.append(bytes.begin(), bytes.end());
+        break;
+    }
+    default:
+        out += value.dump();
+    }
+}
+
+QString compactText(const Json& value) {
+    std::string out;
+    appendJson(value, out);
+    return tessivo::fromUtf8(out);
+}
+
 } // namespace
 
 Json ResultRowsModel::parseKeepingNumbers(const QString& text) {
@@ -103,42 +149,87 @@ Json ResultRowsModel::parseKeepingNumbers(const QString& text) {
 void ResultRowsModel::setText(const QString& text) {
     if (text == _text && !_rows.isEmpty())
         return;
-    beginResetModel();
     _text = text;
+    rebuild();
+    emit textChanged();
+}
+
+void ResultRowsModel::setUrls(const QStringList& urls) {
+    if (urls == _urls)
+        return;
+    _urls = urls;
+    rebuild();
+    emit urlsChanged();
+}
+
+void ResultRowsModel::rebuild() {
+    beginResetModel();
     _rows.clear();
+    _values.clear();
     try {
-        addValue(parseKeepingNumbers(text), 0);
+        _parsed = parseKeepingNumbers(_text);
         _raw = false;
+        // One element per URL: each item's heading names its page.
+        if (_parsed.is_array() && _urls.size() > 1 && qsizetype(_parsed.size()) == _urls.size())
+            addArray(_parsed, 0, _urls);
+        else
+            addValue(_parsed, 0);
     } catch (const Json::exception&) {
-        _rows = {{QStringLiteral("raw"), tr("Raw: %1").arg(text), 0}};
+        _parsed = Json();
+        _rows = {{QStringLiteral("raw"), tr("Raw: %1").arg(_text), 0}};
+        _values = {nullptr};
         _raw = true;
     }
     endResetModel();
-    emit textChanged();
+}
+
+void ResultRowsModel::addRow(Row row, const Json* value) {
+    _rows.append(std::move(row));
+    _values.append(value);
 }
 
 void ResultRowsModel::addValue(const Json& value, int depth) {
     if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            _rows.append({QStringLiteral("label"), tessivo::fromUtf8(key).toUpper(), depth});
+            addRow({QStringLiteral("label"), tessivo::fromUtf8(key).toUpper(), depth}, &member);
             addValue(member, depth + 1);
         }
     } else if (value.is_array()) {
         addArray(value, depth);
     } else {
-        _rows.append({QStringLiteral("value"), leafText(value), depth});
+        addRow({QStringLiteral("value"), leafText(value), depth}, &value);
     }
 }
 
-void ResultRowsModel::addArray(const Json& array, int depth) {
+void ResultRowsModel::addArray(const Json& array, int depth, const QStringList& itemUrls) {
     const bool numbered = array.size() > 1;
     for (std::size_t i = 0; i < array.size(); ++i) {
         if (i > 0)
-            _rows.append({QStringLiteral("divider"), QString(), depth});
+            addRow({QStringLiteral("divider"), QString(), depth}, nullptr);
         if (numbered)
-            _rows.append({QStringLiteral("heading"), tr("ITEM %1").arg(i + 1), depth});
+            addRow({QStringLiteral("heading"), tr("ITEM %1").arg(i + 1), depth,
+                    itemUrls.value(qsizetype(i))},
+                   &array[i]);
         addValue(array[i], numbered ? depth + 1 : depth);
     }
+}
+
+QString ResultRowsModel::valueText(int row) const {
+    const Json* value = _values.value(row);
+    if (!value)
+        return row >= 0 && row < _rows.size() && _raw ? _text : QString();
+    return value->is_structured() ? compactText(*value) : leafText(*value);
+}
+
+QString ResultRowsModel::jsonText(int row) const {
+    const Json* value = _values.value(row);
+    if (!value)
+        return row >= 0 && row < _rows.size() && _raw ? _text : QString();
+    return compactText(*value);
+}
+
+void ResultRowsModel::copy(int row, bool asJson) const {
+    QGuiApplication::clipboard()->setText(asJson ? jsonText(row) : valueText(row));
 }
 
 int ResultRowsModel::rowCount(const QModelIndex& parent) const {
@@ -156,13 +247,15 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const {
         return row.text;
     case DepthRole:
         return row.depth;
+    case DetailRole:
+        return row.detail;
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ResultRowsModel::roleNames() const {
-    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}};
+    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}, {DetailRole, "detail"}};
 }
 
 } // namespace veltrane
