@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/resource.h>
 
 namespace {
@@ -36,6 +38,20 @@ long childrenPeakRssMb() {
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+// The processor time of the children reaped so far: the command alone.
+double childrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The machine's load, which the figures depend on: the run needs processor time of its own.
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0;
 }
 
 } // namespace
@@ -112,6 +128,7 @@ int main(int argc, char* argv[]) {
     command.closeWriteChannel();
     app.exec();
     const long peakMb = childrenPeakRssMb();
+    const double commandCpu = childrenCpuSeconds();
     gemini.kill();
     gemini.waitForFinished();
 
@@ -126,5 +143,8 @@ int main(int argc, char* argv[]) {
     std::printf("peak RSS of the command %ld MB (aim <= 150 MB)\n", peakMb);
     std::printf("first JSON line after %lld ms (aim <= 1000 ms)\n",
                 static_cast<long long>(figures.firstLineMs));
+    std::printf("processor time of the command %.2f s (%.2f ms per page), load average %.1f\n",
+                commandCpu, 1000.0 * commandCpu / std::max<qint64>(1, figures.lines),
+                loadAverage());
     return figures.status == 0 ? 0 : 1;
 }

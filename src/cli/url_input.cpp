@@ -64,10 +64,13 @@ struct UrlInput::Shared {
         roomFreed.wait(lock, [&] { return closing || urls.size() < size_t(readAhead); });
         if (closing)
             return false;
+        // The run waits only on an empty queue: a URL added behind others needs no wake-up.
+        const bool wasEmpty = urls.empty();
         urls.push_back(std::move(url));
         ++read;
         lock.unlock();
-        wake();
+        if (wasEmpty)
+            wake();
         return true;
     }
 
