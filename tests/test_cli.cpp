@@ -1005,6 +1005,26 @@ private slots:
         QCOMPARE(_gemini->requests().size(), 1000);
     }
 
+    // Ctrl+C while the run waits for the next line of an input that stays open: it stops at
+    // once, keeping what finished.
+    void ctrlCStopsARunWaitingForInput() {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE),
+                      {QStringLiteral("extract"), QStringLiteral("--input"), QStringLiteral("-"),
+                       QStringLiteral("--field"), QStringLiteral("title:string"),
+                       QStringLiteral("--format"), QStringLiteral("jsonl")});
+        QVERIFY(process.waitForStarted());
+        process.write(pageA().toUtf8() + '\n');
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count('\n') == 1, 60000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(process.exitCode(), 130);
+        QVERIFY(process.readAllStandardError().endsWith("Extraction stopped\n"));
+        QCOMPARE(historyRows(), 1);
+    }
+
     void unwritableOutputIsAnError_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("output"); // "full", "closed" or "pipe without reader"

@@ -189,6 +189,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     ScrapeUseCase::Options options;
     const tessivo::StopToken stop = options.stop;
     StopSignals stopSignals(stop);
+    const auto closing = stop.onStop([&input] { input.close(); });
     // json and csv keep input order, so they keep every result until the end; JSON lines are
     // written as each URL finishes and nothing is kept.
     std::vector<std::pair<qsizetype, ScrapeHistory>> kept;

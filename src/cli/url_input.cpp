@@ -159,7 +159,15 @@ void UrlInput::drainWakeUps() {
     emit linesArrived();
 }
 
+void UrlInput::close() {
+    _closed = true;
+    // From the loop, not from inside whoever stopped the run.
+    QMetaObject::invokeMethod(this, &UrlInput::linesArrived, Qt::QueuedConnection);
+}
+
 QCoro::Task<std::optional<QString>> UrlInput::next() {
+    if (_closed)
+        co_return std::nullopt;
     if (_nextArgument < _arguments.size())
         co_return _arguments[_nextArgument++];
     if (!_shared)
@@ -183,6 +191,8 @@ QCoro::Task<std::optional<QString>> UrlInput::next() {
         }
         // The wake-up comes through the event loop, so it cannot slip in before this waits.
         co_await qCoro(this, &UrlInput::linesArrived);
+        if (_closed)
+            co_return std::nullopt;
     }
 }
 

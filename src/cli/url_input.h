@@ -28,6 +28,9 @@ public:
     // The next URL, none at the end; raises PlainException when the input cannot be read.
     QCoro::Task<std::optional<QString>> next();
 
+    // No further URL: a stopped run must not wait for a line that may never come.
+    void close();
+
     // How many URLs the input holds, once it has been read to its end.
     std::optional<qint64> total() const;
 
@@ -41,6 +44,7 @@ private:
 
     QStringList _arguments;
     qsizetype _nextArgument = 0;
+    bool _closed = false;
     std::shared_ptr<Shared> _shared; // absent without a file
     std::unique_ptr<QSocketNotifier> _wakeUps;
 };
