@@ -1,6 +1,7 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
 #include "data/export/result_format.h"
+#include "data/repositories/list_database.h"
 #include "data/repositories/preferences_store.h"
 #include "data/repositories/schema_repository_impl.h"
 #include "data/repositories/template_repository_impl.h"
@@ -15,7 +16,9 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -116,8 +119,7 @@ private:
     // Until the daemon owns the Secret Service name, a request would have the bus start
     // a second keyring of its own.
     bool waitForSecretService(const QProcessEnvironment& environment) {
-        for (int attempt = 0; attempt < 200 && _keyring.state() == QProcess::Running;
-             ++attempt) {
+        for (int attempt = 0; attempt < 200 && _keyring.state() == QProcess::Running; ++attempt) {
             QProcess query;
             query.setProcessEnvironment(environment);
             query.start(QStringLiteral("dbus-send"),
@@ -154,6 +156,16 @@ struct CliRun {
 
 Json parsed(const QString& text) {
     return Json::parse(text.toStdString(), nullptr, false);
+}
+
+// The history entry of the URL among the listed ones (null when there is none).
+const Json& entryFor(const Json& entries, const QString& url) {
+    static const Json none;
+    for (const Json& entry : entries) {
+        if (entry["url"] == url.toStdString())
+            return entry;
+    }
+    return none;
 }
 
 QStringList keysOf(const Json& object) {
@@ -289,6 +301,11 @@ private:
                 QString::fromUtf8(process.readAllStandardError())};
     }
 
+    // History entries recorded so far, read from the database as another process would.
+    static int historyRows() {
+        return int(veltrane::ListDatabase().readHistory(QString(), -1, std::nullopt).size());
+    }
+
     QString pageA() const { return _pages->url(QStringLiteral("/a")); }
     QString pageB() const { return _pages->url(QStringLiteral("/b")); }
 
@@ -342,10 +359,11 @@ private slots:
         QTest::addColumn<QString>("expected"); // %1 and %2: the two URLs
 
         QTest::newRow("json") << "json" << u'[' + widgetJson + QStringLiteral(",null]\n");
+        // Lines come as URLs finish, so in either order.
         QTest::newRow("jsonl") << "jsonl"
-                               << R"({"url":"%1","data":)" + widgetJson + R"(})" + u'\n' +
-                                      "{\"url\":\"%2\",\"data\":null,\"error\":\"" + refusal +
-                                      "\"}" + u'\n';
+                               << R"({"url":"%1","index":0,"data":)" + widgetJson + R"(})" + u'\n' +
+                                      "{\"url\":\"%2\",\"index\":1,\"data\":null,\"error\":\"" +
+                                      refusal + "\"}" + u'\n';
         QTest::newRow("csv") << "csv"
                              << "url,title,price,tags,error\r\n"
                                 R"(%1,"Widget, ""Pro""",12.5,a; b,)"
@@ -369,31 +387,34 @@ private slots:
                  QStringLiteral("price:number"), QStringLiteral("--field"),
                  QStringLiteral("tags:array"), QStringLiteral("--format"), format});
         QCOMPARE(extraction.status, 1);
-        QCOMPARE(
-            extraction.out,
-            expected.replace(QStringLiteral("%1"), pageA()).replace(QStringLiteral("%2"), pageB()));
-        // Progress as each URL ends, one line each when standard error is not a terminal.
-        QVERIFY2(extraction.err.contains(QStringLiteral("1/2 URLs done\n")) &&
-                     extraction.err.contains(QStringLiteral("2/2 URLs done\n")),
+        expected.replace(QStringLiteral("%1"), pageA()).replace(QStringLiteral("%2"), pageB());
+        if (format == u"jsonl") {
+            QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
+            lines.sort();
+            QCOMPARE(lines, expected.split(u'\n', Qt::SkipEmptyParts));
+        } else {
+            QCOMPARE(extraction.out, expected);
+        }
+        // Off a terminal, the progress ends with a line of the final counts.
+        QVERIFY2(extraction.err.contains(QStringLiteral("2 / 2 pages done, 1 failed, ")),
                  qPrintable(extraction.err));
         // The failed URL and its reason, whatever the format.
         QVERIFY2(extraction.err.contains(
                      pageB() + ": Gemini API error: Request contains an invalid argument.\n"),
                  qPrintable(extraction.err));
 
-        // Both URLs are in the history, recorded as the app records them: last URL first.
+        // Both URLs are in the history, recorded as they finished.
         const CliRun history =
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")});
         QCOMPARE(history.status, 0);
         const Json entries = parsed(history.out);
         QVERIFY2(entries.is_array() && entries.size() == 2, qPrintable(history.out));
-        QVERIFY(entries[0]["url"] == pageB().toStdString());
-        QVERIFY(entries[0]["resultData"] == "null");
-        QVERIFY(entries[0]["errorMessage"] ==
-                "Gemini API error: Request contains an invalid argument.");
-        QVERIFY(entries[1]["url"] == pageA().toStdString());
-        QVERIFY(entries[1]["resultData"] == widgetJson.toStdString());
-        QVERIFY(!entries[1].contains("errorMessage"));
+        const Json& a = entryFor(entries, pageA());
+        const Json& b = entryFor(entries, pageB());
+        QVERIFY(b["resultData"] == "null");
+        QVERIFY(b["errorMessage"] == "Gemini API error: Request contains an invalid argument.");
+        QVERIFY(a["resultData"] == widgetJson.toStdString());
+        QVERIFY(!a.contains("errorMessage"));
     }
 
     void aUsedUpDailyQuotaEndsTheRunNamingEachPage() {
@@ -550,12 +571,16 @@ private slots:
             QCOMPARE(QString::fromStdString(parsed(extraction.out).dump()),
                      QString::fromStdString(Json::array({expected, Json::array()}).dump()));
         } else if (format == u"jsonl") {
-            const QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
+            QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 2);
-            QCOMPARE(QString::fromStdString(parsed(lines[0]).dump()),
-                     QString::fromStdString(
-                         Json{{"url", cards.toStdString()}, {"data", expected}}.dump()));
-            QCOMPARE(lines[1], QStringLiteral(R"({"url":"%1","data":[]})").arg(none));
+            // In the order the pages finished: put back in input order.
+            if (parsed(lines[0])["index"] == 1)
+                lines.swapItemsAt(0, 1);
+            QCOMPARE(
+                QString::fromStdString(parsed(lines[0]).dump()),
+                QString::fromStdString(
+                    Json{{"url", cards.toStdString()}, {"index", 0}, {"data", expected}}.dump()));
+            QCOMPARE(lines[1], QStringLiteral(R"({"url":"%1","index":1,"data":[]})").arg(none));
         } else {
             const QStringList rows =
                 extraction.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
@@ -568,13 +593,12 @@ private slots:
         const Json history = parsed(
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
         QVERIFY(history.size() == 2);
-        QVERIFY(history[0]["url"] == none.toStdString());
-        QVERIFY(history[0]["resultData"] == "[]");
-        QVERIFY(history[1]["url"] == cards.toStdString());
-        QCOMPARE(
-            QString::fromStdString(
-                parsed(QString::fromStdString(history[1]["resultData"].get<std::string>())).dump()),
-            QString::fromStdString(expected.dump()));
+        QVERIFY(entryFor(history, none)["resultData"] == "[]");
+        QCOMPARE(QString::fromStdString(
+                     parsed(QString::fromStdString(
+                                entryFor(history, cards)["resultData"].get<std::string>()))
+                         .dump()),
+                 QString::fromStdString(expected.dump()));
     }
 
     // A saved schema or template brings its mode; --list turns it on whatever they say.
@@ -744,9 +768,10 @@ private slots:
                        QStringLiteral("--field"), QStringLiteral("title:string"),
                        QStringLiteral("--format"), QStringLiteral("jsonl")});
         QVERIFY(process.waitForStarted());
-        QByteArray err;
-        QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("2/4 URLs done"),
-                                 60000);
+        // JSON lines come as URLs finish: both quick pages are done.
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count('\n') == 2, 60000);
+        QByteArray err = process.readAllStandardError();
         const QList<qint64> browsers = childrenOf(process.processId());
         QCOMPARE(browsers.size(), 1);
 
@@ -755,10 +780,10 @@ private slots:
         err += process.readAllStandardError();
         QCOMPARE(process.exitCode(), 130);
         QVERIFY2(err.endsWith("Extraction stopped\n"), err.constData());
-        const QString out = QString::fromUtf8(process.readAllStandardOutput());
-        QCOMPARE(out.count(u'\n'), 2);
-        QVERIFY(out.contains(_pages->url(QStringLiteral("/fast1"))) &&
-                out.contains(_pages->url(QStringLiteral("/fast2"))));
+        out += process.readAllStandardOutput();
+        QCOMPARE(out.count('\n'), 2);
+        QVERIFY(out.contains(_pages->url(QStringLiteral("/fast1")).toUtf8()) &&
+                out.contains(_pages->url(QStringLiteral("/fast2")).toUtf8()));
         QTRY_VERIFY_WITH_TIMEOUT(!processRuns(browsers.first()), 5000);
 
         const Json entries = parsed(
@@ -814,6 +839,192 @@ private slots:
 
     // Output that cannot be written is an error, never a success; a reader that went away
     // ends every command the same quiet way.
+    // URLs from standard input or a file after those given as arguments: comments and blank
+    // lines skipped, spaces trimmed, a last line without its line break read, and a line that
+    // is no URL failing alone. JSON lines carry each URL's place in the input; json keeps
+    // input order.
+    void urlsFromAnInput_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<bool>("fromFile");
+        QTest::newRow("jsonl from standard input") << "jsonl" << false;
+        QTest::newRow("json from a file") << "json" << true;
+    }
+
+    void urlsFromAnInput() {
+        QFETCH(QString, format);
+        QFETCH(bool, fromFile);
+        _pages->setFallback([](const testsupport::HttpRequest& request) {
+            return HttpResponse::html("<html><body><h1>Page " + request.path() +
+                                      "</h1></body></html>");
+        });
+        const QString pageC = _pages->url(QStringLiteral("/c"));
+        const QString pageD = _pages->url(QStringLiteral("/d"));
+        const QByteArray lines =
+            "# pages to do\n\n  " + pageC.toUtf8() + "  \r\nnot a url\n" + pageD.toUtf8();
+        QString input = QStringLiteral("-");
+        if (fromFile) {
+            input = _files.filePath(QStringLiteral("urls.txt"));
+            QFile file(input);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(lines);
+        }
+
+        const CliRun extraction =
+            run({QStringLiteral("extract"), pageA(), QStringLiteral("--input"), input,
+                 QStringLiteral("--field"), QStringLiteral("title:string"),
+                 QStringLiteral("--format"), format},
+                fromFile ? QByteArray() : lines);
+        QCOMPARE(extraction.status, 1);
+        QVERIFY2(extraction.err.contains(QStringLiteral("not a url: ")),
+                 qPrintable(extraction.err));
+        QVERIFY2(extraction.err.contains(QStringLiteral("4 / 4 pages done, 1 failed")),
+                 qPrintable(extraction.err));
+
+        Json results = Json::array();
+        if (format == u"jsonl") {
+            QMap<int, Json> byIndex;
+            for (const QString& line : extraction.out.split(u'\n', Qt::SkipEmptyParts)) {
+                const Json each = parsed(line);
+                byIndex.insert(each["index"].get<int>(), each);
+            }
+            QCOMPARE(byIndex.keys(), (QList<int>{0, 1, 2, 3}));
+            const QStringList urls{pageA(), pageC, QStringLiteral("not a url"), pageD};
+            for (int index = 0; index < 4; ++index) {
+                QVERIFY(byIndex[index]["url"] == urls[index].toStdString());
+                results.push_back(byIndex[index]["data"]);
+            }
+            QVERIFY2(byIndex[2]["error"].get<std::string>().starts_with("Invalid URL format"),
+                     byIndex[2].dump().c_str());
+        } else {
+            results = parsed(extraction.out);
+        }
+        QVERIFY2(results.is_array() && results.size() == 4, qPrintable(extraction.out));
+        QVERIFY(results[0].is_object() && results[1].is_object() && results[2].is_null() &&
+                results[3].is_object());
+        QCOMPARE(historyRows(), 4);
+    }
+
+    // A run killed midway keeps the entries it had recorded (the history is written as URLs
+    // finish); the same command with --skip-done then asks the model only for the rest.
+    void aKilledRunIsFinishedBySkippingWhatIsDone() {
+        _pages->setFallback([](const testsupport::HttpRequest& request) {
+            return HttpResponse::html("<html><body><h1>Item " + request.path() +
+                                      "</h1></body></html>");
+        });
+        const QString list = _files.filePath(QStringLiteral("items.txt"));
+        {
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (int item = 0; item < 200; ++item)
+                file.write(_pages->url(QStringLiteral("/item/%1").arg(item)).toUtf8() + '\n');
+        }
+        const QStringList command{
+            QStringLiteral("extract"), QStringLiteral("--input"),      list,
+            QStringLiteral("--field"), QStringLiteral("title:string"), QStringLiteral("--format"),
+            QStringLiteral("jsonl")};
+        // Slow enough that the run is far from done when the first entries are recorded.
+        _gemini->setLatency(std::chrono::milliseconds(40));
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), command);
+        QVERIFY(process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(historyRows() >= 30, 60000);
+        ::kill(pid_t(process.processId()), SIGKILL);
+        QVERIFY(process.waitForFinished(10000));
+        const QByteArray firstOut = process.readAllStandardOutput();
+
+        const int kept = historyRows();
+        QVERIFY2(kept < 200, "the run ended before it was killed");
+        QVERIFY(firstOut.count('\n') >= kept);
+        const Json recorded = parsed(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
+        QSet<std::string> done;
+        for (const Json& entry : recorded) {
+            QVERIFY(entry["resultData"] != "null");
+            done.insert(entry["url"].get<std::string>());
+        }
+        QCOMPARE(int(done.size()), kept);
+
+        _gemini->setLatency(std::chrono::milliseconds(0));
+        const qsizetype asked = _gemini->requests().size();
+        const CliRun rest = run(command + QStringList{QStringLiteral("--skip-done")});
+        QVERIFY2(rest.status == 0, qPrintable(rest.all()));
+        QCOMPARE(_gemini->requests().size() - asked, qsizetype(200 - kept));
+        QVERIFY2(rest.err.contains(QStringLiteral("%1 URLs skipped").arg(kept)),
+                 qPrintable(rest.err));
+        // Each line keeps its URL's place in the file, skipped ones counted.
+        const QStringList lines = rest.out.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 200 - kept);
+        for (const QString& line : lines) {
+            const Json each = parsed(line);
+            const std::string url = each["url"].get<std::string>();
+            QVERIFY(!done.contains(url));
+            QCOMPARE(QString::fromStdString(url),
+                     _pages->url(QStringLiteral("/item/%1").arg(each["index"].get<int>())));
+        }
+        QCOMPARE(historyRows(), 200);
+    }
+
+    // GNU parallel splits one URL list over two processes, as over machines: every URL once
+    // in the joined JSON lines, and every one recorded in the shared history.
+    void gnuParallelSplitsARunOverProcesses() {
+        _pages->setFallback([](const testsupport::HttpRequest& request) {
+            return HttpResponse::html("<html><body><h1>Page " + request.path() +
+                                      "</h1></body></html>");
+        });
+        QByteArray urls;
+        for (int page = 0; page < 1000; ++page)
+            urls += _pages->url(QStringLiteral("/p/%1").arg(page)).toUtf8() + '\n';
+        QProcess parallel;
+        parallel.setProcessEnvironment(environment());
+        parallel.start(
+            QStringLiteral("parallel"),
+            {QStringLiteral("--will-cite"), QStringLiteral("--pipe"), QStringLiteral("-N"),
+             QStringLiteral("500"), QStringLiteral("-j2"), QStringLiteral(VELTRANE_EXECUTABLE),
+             QStringLiteral("extract"), QStringLiteral("--input"), QStringLiteral("-"),
+             QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--field"),
+             QStringLiteral("title:string"), QStringLiteral("--concurrency"), QStringLiteral("5")});
+        QVERIFY2(parallel.waitForStarted(), "GNU parallel is not installed");
+        parallel.write(urls);
+        parallel.closeWriteChannel();
+        QVERIFY(waitForEnd(parallel));
+        const QString err = QString::fromUtf8(parallel.readAllStandardError());
+        QVERIFY2(parallel.exitCode() == 0, qPrintable(err));
+
+        const QStringList lines =
+            QString::fromUtf8(parallel.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1000);
+        QSet<std::string> seen;
+        for (const QString& line : lines) {
+            const Json each = parsed(line);
+            QVERIFY2(each["data"].is_object(), qPrintable(line));
+            seen.insert(each["url"].get<std::string>());
+        }
+        QCOMPARE(int(seen.size()), 1000);
+        QCOMPARE(historyRows(), 1000);
+        QCOMPARE(_gemini->requests().size(), 1000);
+    }
+
+    // Ctrl+C while the run waits for the next line of an input that stays open: it stops at
+    // once, keeping what finished.
+    void ctrlCStopsARunWaitingForInput() {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE),
+                      {QStringLiteral("extract"), QStringLiteral("--input"), QStringLiteral("-"),
+                       QStringLiteral("--field"), QStringLiteral("title:string"),
+                       QStringLiteral("--format"), QStringLiteral("jsonl")});
+        QVERIFY(process.waitForStarted());
+        process.write(pageA().toUtf8() + '\n');
+        QByteArray out;
+        QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count('\n') == 1, 60000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 20000);
+        QCOMPARE(process.exitCode(), 130);
+        QVERIFY(process.readAllStandardError().endsWith("Extraction stopped\n"));
+        QCOMPARE(historyRows(), 1);
+    }
+
     void unwritableOutputIsAnError_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("output"); // "full", "closed" or "pipe without reader"

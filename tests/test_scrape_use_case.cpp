@@ -3,6 +3,7 @@
 #include "data/repositories/list_database.h"
 #include "data/repositories/scraper_repository_impl.h"
 #include "data/repositories/settings_repository_impl.h"
+#include "domain/usecases/history_chunk_writer.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "domain/usecases/scrape_use_case.h"
 #include "fake_gemini_server.h"
@@ -196,6 +197,81 @@ private slots:
             QVERIFY2(error.cause().contains(_home.databasePath()), qPrintable(error.cause()));
             QVERIFY(!error.cause().startsWith(QStringLiteral("Exception")));
         }
+    }
+
+    // A long run's entries are written a chunk at a time: at once when a chunk is full, after
+    // the delay otherwise. A write that fails keeps its entries for the next one, and what
+    // is still unwritten at the end is reported with the entries.
+    void historyIsWrittenAChunkAtATime() {
+        using namespace std::chrono_literals;
+        const auto entry = [](int n) {
+            return ScrapeHistory(QStringLiteral("https://e.test/%1").arg(n), schema, {},
+                                 QStringLiteral("{}"));
+        };
+        const auto urls = [](int from, int to) {
+            QStringList list;
+            for (int n = from; n >= to; --n)
+                list << QStringLiteral("https://e.test/%1").arg(n);
+            return list;
+        };
+        const int before = _scraper->historyWrites;
+        {
+            HistoryChunkWriter writer(*_scraper, 3, 20ms);
+            for (int n = 1; n <= 7; ++n)
+                writer.add(entry(n));
+            QCOMPARE(_scraper->historyWrites - before, 2);
+            QTRY_COMPARE(_scraper->historyWrites - before, 3);
+            QCOMPARE(storedUrls(), urls(7, 1)); // the last to finish in front
+            awaitTask(writer.finish());
+            QCOMPARE(_scraper->historyWrites - before, 3);
+        }
+
+        // A file where the database's folder should be: nothing can be written there.
+        _home.reset();
+        const QString folder = QFileInfo(_home.databasePath()).path();
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        HistoryChunkWriter writer(*_scraper, 3, 20ms);
+        for (int n = 8; n <= 10; ++n)
+            writer.add(entry(n));
+        QCOMPARE(_scraper->historyWrites - before, 4); // tried, and failed
+        QVERIFY(blocker.remove());
+        writer.add(entry(11));
+        QTRY_COMPARE(storedUrls(), urls(11, 8));
+
+        _home.reset();
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        writer.add(entry(12));
+        try {
+            awaitTask(writer.finish());
+            QFAIL("the unwritten entry went unreported");
+        } catch (const HistoryNotRecordedException& error) {
+            QCOMPARE(urlsOf(error.records()), urls(12, 12));
+        }
+    }
+
+    void sameFieldsAreNamesAndTypesInOrder_data() {
+        QTest::addColumn<QStringList>("fields"); // name:type, compared with title:string
+        QTest::addColumn<bool>("same");          // and price:number
+        QTest::newRow("same") << QStringList{"title:string", "price:number"} << true;
+        QTest::newRow("types in another case")
+            << QStringList{"title:String", "price: NUMBER "} << true;
+        QTest::newRow("another order") << QStringList{"price:number", "title:string"} << false;
+        QTest::newRow("another type") << QStringList{"title:string", "price:string"} << false;
+        QTest::newRow("a name in another case")
+            << QStringList{"Title:string", "price:number"} << false;
+        QTest::newRow("one field more")
+            << QStringList{"title:string", "price:number", "link:url"} << false;
+        QTest::newRow("one field less") << QStringList{"title:string"} << false;
+    }
+
+    void sameFieldsAreNamesAndTypesInOrder() {
+        QFETCH(QStringList, fields);
+        QFETCH(bool, same);
+        tessivo::FieldSchema other;
+        for (const QString& field : fields)
+            other.set(field.section(u':', 0, 0), field.section(u':', 1));
+        QCOMPARE(ScrapeUseCase::sameFields(schema, other), same);
     }
 
     // One number format and the singular where it is due, whatever the counts.

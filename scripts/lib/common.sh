@@ -15,6 +15,7 @@ VELTRANE_PACKAGES=(
     qml6-module-qt-labs-folderlistmodel
     fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring tzdata
+    parallel
     zlib1g-dev libssl-dev libxml2-dev qt6-l10n-tools
     desktop-file-utils appstream dpkg-dev file
 )

@@ -4,11 +4,15 @@
 #include "cli/progress_reporter.h"
 #include "cli/schema_source.h"
 #include "cli/stop_signals.h"
+#include "cli/url_input.h"
 #include "cli/usage_error.h"
 #include "data/repositories/pace_preference.h"
-#include "domain/usecases/history_not_recorded_exception.h"
 
 #include <tessivo/control_characters.h>
+
+#include <QLocale>
+#include <algorithm>
+#include <vector>
 
 namespace veltrane::cli {
 
@@ -41,13 +45,10 @@ int rpmOption(const QString& value) {
     return rpm;
 }
 
-// One line per URL that gave no data, whatever the output format: which page, and why.
-void reportFailures(const QList<ScrapeHistory>& records) {
-    for (const auto& record : records) {
-        if (record.resultData() == u"null")
-            console::err(tessivo::shortenedForMessage(record.url(), 200) + QStringLiteral(": ") +
-                         record.errorMessage().value_or(QStringLiteral("no data")) + u'\n');
-    }
+// The line that names a URL which gave no data, and why.
+QString failureLine(const ScrapeHistory& record) {
+    return tessivo::shortenedForMessage(record.url(), 200) + QStringLiteral(": ") +
+           record.errorMessage().value_or(QStringLiteral("no data"));
 }
 
 // The same first check as the app's: at least one URL that is not blank.
@@ -59,12 +60,11 @@ void requireUrl(const QStringList& urls) {
     throw UsageError(QStringLiteral("Please enter at least one URL"));
 }
 
-bool everyUrlGaveData(const QList<ScrapeHistory>& records) {
-    for (const auto& record : records) {
-        if (record.resultData() == u"null")
-            return false;
-    }
-    return true;
+QString skippedLine(qint64 skipped) {
+    return QStringLiteral("%1 %2 skipped: the latest history entry of each has data for these "
+                          "fields\n")
+        .arg(QLocale(QLocale::English).toString(skipped),
+             skipped == 1 ? QStringLiteral("URL") : QStringLiteral("URLs"));
 }
 
 } // namespace
@@ -72,6 +72,7 @@ bool everyUrlGaveData(const QList<ScrapeHistory>& records) {
 QString ExtractCommand::help() const {
     return QStringLiteral(
         "Usage: veltrane extract URL... [OPTIONS]\n"
+        "       veltrane extract --input FILE|- [URL...] [OPTIONS]\n"
         "\n"
         "Extracts data from each page by a field schema with Gemini, prints the results and\n"
         "records every URL in the history, as the app does.\n"
@@ -84,6 +85,12 @@ QString ExtractCommand::help() const {
         "  --saved-schema ID|NAME  a saved schema (veltrane schemas list)\n"
         "\n"
         "Options:\n"
+        "  --input FILE|-          also the URLs of FILE, or of standard input for -, one per\n"
+        "                          line (blank lines and lines starting with # skipped),\n"
+        "                          after those given as arguments; read as the run goes\n"
+        "  --skip-done             skip each URL whose latest history entry has data for the\n"
+        "                          same fields (names and types, in order): run the same\n"
+        "                          command again to finish a run that was stopped\n"
         "  --instructions TEXT     instructions for the model (replaces a template's)\n"
         "  --js                    render the pages in headless Chromium (one browser serves\n"
         "                          the whole run)\n"
@@ -94,9 +101,11 @@ QString ExtractCommand::help() const {
         "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
         "  --rpm N                 at most N model requests a minute; 0 means no limit\n"
         "                          (default: Requests per minute of the settings page)\n"
-        "  --format FORMAT         json (default): the result, or an array for several URLs;\n"
-        "                          jsonl: one {\"url\":...,\"data\":...} line per URL, with\n"
-        "                          \"error\" for a URL that failed;\n"
+        "  --format FORMAT         json (default): the result, or an array for several URLs\n"
+        "                          (always an array with --input), in input order;\n"
+        "                          jsonl: one {\"url\":...,\"index\":...,\"data\":...} line per\n"
+        "                          URL as soon as it finishes (index: its place in the input,\n"
+        "                          from 0), with \"error\" for a URL that failed;\n"
         "                          csv: a url column, one per field and an error column, a\n"
         "                          row per URL (per record with --list), lists joined by \"; \";\n"
         "                          a text cell starting with = + - @, a tab or a carriage\n"
@@ -105,8 +114,12 @@ QString ExtractCommand::help() const {
         "  -h, --help              show this help\n"
         "\n"
         "A URL that gave no data shows as null (an empty row in CSV), and a line on standard\n"
-        "error names it and why. A last line on standard error counts the pages and the\n"
-        "model's tokens, also those of replies that could not be used.\n"
+        "error names it and why; a URL that is not valid fails alone. Progress goes to\n"
+        "standard error (\"1,234 / 10,000 pages done, 3 failed, 12.3 pages/s, about 12 min\n"
+        "left\"), in place on a terminal, else a line every 5 s. A last line counts the pages\n"
+        "and the model's tokens, also those of replies that could not be used.\n"
+        "The history is written as URLs finish (at least once a second), so a run that is\n"
+        "stopped or killed keeps what finished.\n"
         "When Gemini asks to wait (rate limit, overloaded model), the request is tried again\n"
         "up to 5 times; a rate limit holds back the whole run. A used-up daily quota ends the\n"
         "run: every URL not done fails with that reason.\n"
@@ -120,8 +133,9 @@ QString ExtractCommand::help() const {
 }
 
 void ExtractCommand::addOptions(CommandParser& parser) const {
-    for (const auto* option : {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions,
-                               &_javaScript, &_lean, &_list, &_concurrency, &_format, &_rpm})
+    for (const auto* option :
+         {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions, &_javaScript, &_lean,
+          &_list, &_concurrency, &_format, &_rpm, &_input, &_skipDone})
         parser.addOption(*option);
 }
 
@@ -157,7 +171,11 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     const int requestsPerMinute =
         parser.isSet(_rpm) ? rpmOption(parser.value(_rpm)) : PacePreference().requestsPerMinute();
     const QStringList urls = parser.positionalArguments();
-    requireUrl(urls);
+    std::optional<QString> inputPath;
+    if (parser.isSet(_input))
+        inputPath = parser.value(_input);
+    else
+        requireUrl(urls);
 
     SchemaChoice choice = co_await chooseSchema(parser);
     if (choice.schema.isEmpty())
@@ -167,52 +185,83 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     if (parser.isSet(_list))
         choice.listMode = true;
 
-    ScrapeRun run;
+    UrlInput input(urls, inputPath);
     ScrapeUseCase::Options options;
     const tessivo::StopToken stop = options.stop;
     StopSignals stopSignals(stop);
-    std::exception_ptr notRecorded;
+    const auto closing = stop.onStop([&input] { input.close(); });
+    // json and csv keep input order, so they keep every result until the end; JSON lines are
+    // written as each URL finishes and nothing is kept.
+    std::vector<std::pair<qsizetype, ScrapeHistory>> kept;
+    bool allGaveData = true;
+    StreamedRun run;
     {
-        ProgressReporter progress(console::stderrIsTerminal());
+        ProgressReporter progress(console::stderrIsTerminal(), [&input] { return input.total(); });
         options.useJavaScript = parser.isSet(_javaScript);
         options.leanPageText = parser.isSet(_lean);
         options.listMode = choice.listMode;
-        options.onProgress = [&progress](int done, int total) { progress.update(done, total); };
         options.requestsPerMinute = requestsPerMinute;
         options.onRetryWait = [&progress](const tessivo::RetryWait& wait) {
             progress.waiting(wait.text());
         };
-        try {
-            run = co_await _services.scrape.run(concurrency, choice.instructions, choice.schema,
-                                                urls, std::move(options));
-        } catch (const HistoryNotRecordedException& error) {
-            // The model calls are paid for: show their results before the failure.
-            run.records = error.records();
-            run.tokenUsages = error.tokenUsages();
-            notRecorded = std::current_exception();
-        }
+        ScrapeUseCase::StreamCallbacks callbacks;
+        callbacks.onRecord = [&](qsizetype index, const ScrapeHistory& record) {
+            const bool failed = record.resultData() == u"null";
+            allGaveData = allGaveData && !failed;
+            progress.finished(failed);
+            if (failed)
+                progress.note(failureLine(record));
+            if (format == OutputFormat::jsonl)
+                console::out(jsonLine(record, index));
+            else
+                kept.emplace_back(index, record);
+        };
+        callbacks.onSkipped = [&progress](qsizetype, const QString&) { progress.skipped(); };
+        run = co_await _services.scrape.stream(
+            concurrency, choice.instructions, choice.schema,
+            [&input, &progress] {
+                progress.begin();
+                return input.next();
+            },
+            std::move(options), parser.isSet(_skipDone), std::move(callbacks));
+        // A failure before any URL started (no API key) is the whole story.
+        if (run.failure && run.pages == 0 && run.skipped == 0)
+            std::rethrow_exception(run.failure);
+        if (run.pages > 0 || !run.stopped)
+            progress.end();
     }
-    // The results are recorded by now: a failed write still gets its summary line. A run
-    // stopped before any URL finished has neither.
-    std::exception_ptr notWritten;
-    if (!run.records.isEmpty() || !stop.isStopped()) {
-        try {
-            console::out(formatResults(run.records, choice.schema, format));
-        } catch (const std::exception&) {
-            notWritten = std::current_exception();
+
+    // A run stopped before any URL finished has neither output nor summary.
+    std::exception_ptr notWritten = run.failure;
+    if (run.pages > 0 || !run.stopped) {
+        if (format != OutputFormat::jsonl) {
+            std::sort(kept.begin(), kept.end(),
+                      [](const auto& a, const auto& b) { return a.first < b.first; });
+            QList<ScrapeHistory> records;
+            records.reserve(qsizetype(kept.size()));
+            for (auto& [index, record] : kept)
+                records.append(std::move(record));
+            kept.clear();
+            try {
+                console::out(formatResults(records, choice.schema, format, inputPath.has_value()));
+            } catch (const std::exception&) {
+                if (!notWritten)
+                    notWritten = std::current_exception();
+            }
         }
-        reportFailures(run.records);
+        if (run.skipped > 0)
+            console::err(skippedLine(run.skipped));
         console::err(run.usageSummary() + u'\n');
     }
     if (notWritten)
         std::rethrow_exception(notWritten);
-    if (notRecorded)
-        std::rethrow_exception(notRecorded);
+    if (run.notRecorded)
+        std::rethrow_exception(run.notRecorded);
     if (stop.isStopped()) {
         console::err(QStringLiteral("Extraction stopped\n"));
         co_return stopSignals.exitStatus();
     }
-    co_return everyUrlGaveData(run.records) ? exitSuccess : exitSomeFailed;
+    co_return allGaveData ? exitSuccess : exitSomeFailed;
 }
 
 } // namespace veltrane::cli

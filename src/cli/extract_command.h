@@ -41,6 +41,8 @@ private:
     const QCommandLineOption _concurrency{QStringLiteral("concurrency"), {}, QStringLiteral("N")};
     const QCommandLineOption _format{QStringLiteral("format"), {}, QStringLiteral("FORMAT")};
     const QCommandLineOption _rpm{QStringLiteral("rpm"), {}, QStringLiteral("N")};
+    const QCommandLineOption _input{QStringLiteral("input"), {}, QStringLiteral("FILE")};
+    const QCommandLineOption _skipDone{QStringLiteral("skip-done")};
 };
 
 } // namespace veltrane::cli

@@ -2,51 +2,133 @@
 
 #include "cli/console.h"
 
-#include <QString>
+#include <QLocale>
+#include <cmath>
 
 namespace veltrane::cli {
 
 namespace {
 
-constexpr int barWidth = 30;
+using namespace std::chrono;
 
-QString bar(int done, int total) {
-    const int filled = total > 0 ? done * barWidth / total : barWidth;
-    return QString(filled, u'#') + QString(barWidth - filled, u'-');
+// Redraws on a terminal come at most this often, however fast pages end.
+constexpr qint64 redrawMs = 100;
+
+QString number(qint64 value) {
+    return QLocale(QLocale::English).toString(value);
+}
+
+// "45 s", "12 min", "2 h 5 min": rounded up, so the last minute never reads 0.
+QString timeLeft(double seconds) {
+    const qint64 whole = qint64(std::ceil(seconds));
+    if (whole < 60)
+        return QStringLiteral("%1 s").arg(whole);
+    const qint64 minutes = (whole + 59) / 60;
+    if (minutes < 60)
+        return QStringLiteral("%1 min").arg(minutes);
+    return QStringLiteral("%1 h %2 min").arg(minutes / 60).arg(minutes % 60);
 }
 
 } // namespace
 
+ProgressReporter::ProgressReporter(bool onTerminal, TotalFunction total)
+    : _onTerminal(onTerminal)
+    , _total(std::move(total)) {
+    _timer.setInterval(_onTerminal ? milliseconds(seconds(1)) : milliseconds(logInterval));
+    QObject::connect(&_timer, &QTimer::timeout, [this] { draw(); });
+}
+
+void ProgressReporter::begin() {
+    if (_clock.isValid())
+        return;
+    _clock.start();
+    _timer.start();
+}
+
 ProgressReporter::~ProgressReporter() {
     // Leave the cursor on a fresh line for whatever is written next.
-    if (_barShown)
+    if (_lineShown && !_ended)
         console::err(QStringLiteral("\n"));
 }
 
-void ProgressReporter::waiting(const QString& text) {
+QString ProgressReporter::line(qint64 done, std::optional<qint64> total, qint64 failed,
+                               qint64 extracted, milliseconds elapsed) {
+    const double seconds = double(elapsed.count()) / 1000;
+    const double rate = seconds > 0 ? double(extracted) / seconds : 0;
+    QString text = total ? QStringLiteral("%1 / %2 pages done").arg(number(done), number(*total))
+                         : QStringLiteral("%1 pages done").arg(number(done));
+    text += QStringLiteral(", %1 failed, %2 pages/s")
+                .arg(number(failed))
+                .arg(QLocale(QLocale::English).toString(rate, 'f', 1));
+    if (total && done < *total && rate > 0)
+        text += QStringLiteral(", about %1 left").arg(timeLeft(double(*total - done) / rate));
+    return text;
+}
+
+QString ProgressReporter::currentLine() const {
+    return line(_extracted + _skipped, _total ? _total() : std::nullopt, _failed, _extracted,
+                milliseconds(_clock.elapsed()));
+}
+
+void ProgressReporter::draw(const QString& suffix) {
+    if (_ended || !_clock.isValid())
+        return;
+    _lastDraw = _clock.elapsed();
     if (!_onTerminal) {
+        console::err(currentLine() + suffix + u'\n');
+        return;
+    }
+    // \r and clearing to the end of the line redraw it in place.
+    console::errRaw(u'\r' + currentLine() + QStringLiteral("\x1b[K"));
+    if (!suffix.isEmpty())
+        console::err(suffix);
+    _lineShown = true;
+}
+
+void ProgressReporter::finished(bool failed) {
+    ++_extracted;
+    _failed += failed;
+    if (_onTerminal && _clock.elapsed() - _lastDraw >= redrawMs)
+        draw();
+}
+
+void ProgressReporter::skipped() {
+    ++_skipped;
+    if (_onTerminal && _clock.elapsed() - _lastDraw >= redrawMs)
+        draw();
+}
+
+void ProgressReporter::note(const QString& text) {
+    if (!_onTerminal || !_lineShown) {
         console::err(text + u'\n');
         return;
     }
-    console::err(QStringLiteral("\r[%1] %2/%3 URLs done, %4\x1b[K")
-                     .arg(bar(_done, _total))
-                     .arg(_done)
-                     .arg(_total)
-                     .arg(text));
-    _barShown = true;
+    // Over the progress line, which comes back under it.
+    console::errRaw(QStringLiteral("\r\x1b[K"));
+    console::err(text + u'\n');
+    _lineShown = false;
+    draw();
 }
 
-void ProgressReporter::update(int done, int total) {
-    _done = done;
-    _total = total;
-    if (!_onTerminal) {
-        console::err(QStringLiteral("%1/%2 URLs done\n").arg(done).arg(total));
+void ProgressReporter::waiting(const QString& text) {
+    if (!_onTerminal || !_clock.isValid()) {
+        console::err(text + u'\n');
         return;
     }
-    // \r and clearing to the end of the line redraw the bar in place.
-    console::errRaw(
-        QStringLiteral("\r[%1] %2/%3 URLs done\x1b[K").arg(bar(done, total)).arg(done).arg(total));
-    _barShown = true;
+    draw(QStringLiteral(", ") + text);
+}
+
+void ProgressReporter::end() {
+    if (_ended)
+        return;
+    _timer.stop();
+    if (_onTerminal) {
+        draw();
+        console::err(QStringLiteral("\n"));
+    } else {
+        draw();
+    }
+    _ended = true;
 }
 
 } // namespace veltrane::cli

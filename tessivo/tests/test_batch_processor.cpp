@@ -104,6 +104,71 @@ private slots:
         QCOMPARE(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
     }
 
+    // A stream takes items only as workers free up, hands each result on as it ends with its
+    // place in the source's order, and drops a failing item without ending the stream.
+    void streamHoldsOnlyItemsInProgress() {
+        Trace trace;
+        int taken = 0;
+        int mostRunningWhenTaking = 0;
+        QList<std::pair<qsizetype, int>> results;
+        std::function<QCoro::Task<std::optional<int>>()> source =
+            [&]() -> QCoro::Task<std::optional<int>> {
+            co_await sleepFor(1ms); // a source that waits, as a pipe does
+            if (taken == 6)
+                co_return std::nullopt;
+            mostRunningWhenTaking = std::max(mostRunningWhenTaking, trace.running);
+            co_return taken++;
+        };
+        testsupport::awaitTask(BatchProcessor().processStream<int, int>(
+            source, trace.processor({40, 5, 5, 5, 5, 5}, 3), 2, [&](qsizetype place, int value) {
+                results.append({place, value});
+            }));
+        QCOMPARE(trace.peak, 2);
+        // An item is taken only by a free worker: never more than one other in progress.
+        QCOMPARE(mostRunningWhenTaking, 1);
+        // Item 0 is slow: later ones end first and are handed on at once.
+        QCOMPARE(results.first(), (std::pair<qsizetype, int>{1, 10}));
+        std::sort(results.begin(), results.end());
+        QCOMPARE(results,
+                 (QList<std::pair<qsizetype, int>>{{0, 0}, {1, 10}, {2, 20}, {4, 40}, {5, 50}}));
+    }
+
+    // A failing source or result handler ends the stream: nothing new starts, the items in
+    // progress end, and then the failure rises.
+    void streamEndsOnAFailureOfItsSourceOrHandler_data() {
+        QTest::addColumn<bool>("sourceFails");
+        QTest::newRow("source") << true;
+        QTest::newRow("handler") << false;
+    }
+
+    void streamEndsOnAFailureOfItsSourceOrHandler() {
+        QFETCH(bool, sourceFails);
+        Trace trace;
+        int taken = 0;
+        std::function<QCoro::Task<std::optional<int>>()> source =
+            [&]() -> QCoro::Task<std::optional<int>> {
+            if (sourceFails && taken == 3)
+                throw std::runtime_error("input unreadable");
+            co_return taken++;
+        };
+        int handled = 0;
+        try {
+            testsupport::awaitTask(BatchProcessor().processStream<int, int>(
+                source, trace.processor({}), 2, [&](qsizetype, int) {
+                    if (++handled == 2 && !sourceFails)
+                        throw std::runtime_error("output closed");
+                }));
+            QFAIL("expected the failure to rise");
+        } catch (const std::runtime_error& error) {
+            QCOMPARE(QString::fromLatin1(error.what()), sourceFails
+                                                            ? QStringLiteral("input unreadable")
+                                                            : QStringLiteral("output closed"));
+        }
+        // Every item started has ended, and none started after the failure.
+        QCOMPARE(trace.running, 0);
+        QVERIFY2(taken <= 4, qPrintable(QString::number(taken)));
+    }
+
     void semaphoreServesWaitersFirstInFirstOut() {
         Semaphore semaphore(1);
         semaphore.release();

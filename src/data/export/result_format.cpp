@@ -13,8 +13,8 @@ Json dataOf(const ScrapeHistory& record) {
     return tessivo::parseJson(tessivo::toUtf8(record.resultData()));
 }
 
-QString asJson(const QList<ScrapeHistory>& records) {
-    if (records.size() == 1)
+QString asJson(const QList<ScrapeHistory>& records, bool alwaysArray) {
+    if (records.size() == 1 && !alwaysArray)
         return records.first().resultData() + u'\n';
     Json results = Json::array();
     for (const auto& record : records)
@@ -24,14 +24,8 @@ QString asJson(const QList<ScrapeHistory>& records) {
 
 QString asJsonLines(const QList<ScrapeHistory>& records) {
     QString text;
-    for (const auto& record : records) {
-        Json line = Json::object();
-        line["url"] = tessivo::toUtf8(record.url());
-        line["data"] = dataOf(record);
-        if (record.errorMessage())
-            line["error"] = tessivo::toUtf8(*record.errorMessage());
-        text += tessivo::compactJson(line) + u'\n';
-    }
+    for (qsizetype index = 0; index < records.size(); ++index)
+        text += jsonLine(records[index], index);
     return text;
 }
 
@@ -121,8 +115,8 @@ QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& s
             for (const Json& item : data)
                 text += csvRecordRow(record.url(), item, schema);
         } else {
-            text += csvRecordRow(record.url(), data, schema,
-                                 record.errorMessage().value_or(QString()));
+            text +=
+                csvRecordRow(record.url(), data, schema, record.errorMessage().value_or(QString()));
         }
     }
     return text;
@@ -140,8 +134,18 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name) {
     return std::nullopt;
 }
 
+QString jsonLine(const ScrapeHistory& record, qsizetype index) {
+    Json line = Json::object();
+    line["url"] = tessivo::toUtf8(record.url());
+    line["index"] = index;
+    line["data"] = dataOf(record);
+    if (record.errorMessage())
+        line["error"] = tessivo::toUtf8(*record.errorMessage());
+    return tessivo::compactJson(line) + u'\n';
+}
+
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
-                      OutputFormat format) {
+                      OutputFormat format, bool alwaysArray) {
     switch (format) {
     case OutputFormat::jsonl:
         return asJsonLines(records);
@@ -150,7 +154,7 @@ QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldS
     case OutputFormat::json:
         break;
     }
-    return asJson(records);
+    return asJson(records, alwaysArray);
 }
 
 } // namespace veltrane

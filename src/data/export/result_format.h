@@ -15,14 +15,19 @@ enum class OutputFormat { json, jsonl, csv };
 std::optional<OutputFormat> outputFormatNamed(const QString& name);
 
 // The records of one run as the chosen format writes them, ending with a line break:
-// - json: the result text the app shows (one URL: its text; several: a JSON array);
-// - jsonl: one {"url":...,"data":...} line per URL (data is the array of a page's records),
-//   with "error" when a failure has a reason;
+// - json: the result text the app shows (one URL: its text, unless alwaysArray; several: a
+//   JSON array);
+// - jsonl: one jsonLine per URL, its index its place among the records;
 // - csv: a header of "url", the schema's field names and "error", then one row per URL, or one
 //   per record for a page's list of records (none for an empty list), lists joined with "; ",
 //   quoted per RFC 4180; a text cell starting with =, +, -, @, tab or carriage
 //   return gets a leading ' so that spreadsheets do not run it as a formula.
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
-                      OutputFormat format);
+                      OutputFormat format, bool alwaysArray = false);
+
+// One URL's line of JSON lines output: {"url":...,"index":...,"data":...} (data is the array
+// of a page's records in list mode), with "error" when a failure has a reason; index is the
+// URL's place in the run's input, from 0.
+QString jsonLine(const ScrapeHistory& record, qsizetype index);
 
 } // namespace veltrane

@@ -129,6 +129,10 @@ void createTables(const QSqlDatabase& database) {
           "CREATE INDEX IF NOT EXISTS entries_by_time ON entries (list, sort_time, sequence, "
           "search_text)",
           "CREATE INDEX IF NOT EXISTS entries_by_id ON entries (list, record_id)",
+          // A run that skips what is done looks up each URL's latest entry. json_valid first:
+          // an entry kept unreadable must never fail its own insert.
+          "CREATE INDEX IF NOT EXISTS entries_by_url ON entries (list, (CASE WHEN "
+          "json_valid(json) THEN json_extract(json, '$.url') END))",
           "CREATE TABLE IF NOT EXISTS imports (list TEXT PRIMARY KEY, digest TEXT NOT NULL)"})
         sql::run(database, QString::fromLatin1(statement));
 }
@@ -448,6 +452,19 @@ QList<StoredRow> ListDatabase::readHistory(const QString& needle, qsizetype limi
         rows.append(
             {query.value(1).toLongLong(), query.value(0).toLongLong(), query.value(2).toString()});
     return rows;
+}
+
+std::optional<QString> ListDatabase::latestHistoryFor(const QString& url) const {
+    // The same expression as the index, so that the lookup uses it.
+    QSqlQuery query = sql::run(
+        connection(),
+        QStringLiteral("SELECT json FROM entries WHERE list = ? AND sort_time IS NOT NULL AND "
+                       "(CASE WHEN json_valid(json) THEN json_extract(json, '$.url') END) = ? "
+                       "ORDER BY sort_time DESC, sequence DESC LIMIT 1"),
+        {historyList, url});
+    if (!query.next())
+        return std::nullopt;
+    return query.value(0).toString();
 }
 
 std::optional<QString> ListDatabase::findHistory(const QString& id) const {

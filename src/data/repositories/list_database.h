@@ -59,6 +59,8 @@ public:
     // instructions or a field name must contain (empty: any entry).
     QList<StoredRow> readHistory(const QString& needle, qsizetype limit,
                                  const std::optional<HistoryCursor>& after) const;
+    // The stored text of the newest readable history entry of the URL, as written.
+    std::optional<QString> latestHistoryFor(const QString& url) const;
     // The stored text of the first history entry whose stored "id" is id.
     std::optional<QString> findHistory(const QString& id) const;
     // Entries of the list that could not be read when they were stored, with their 1-based

@@ -58,6 +58,18 @@ template <typename T> QCoro::Task<T> closingAfter(tessivo::Tessivo& engine, QCor
     co_return std::move(*value);
 }
 
+QCoro::Task<> closingAfter(tessivo::Tessivo& engine, QCoro::Task<> work) {
+    std::exception_ptr failure;
+    try {
+        co_await std::move(work);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    co_await engine.close();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 ScrapeHistory readModel(const tessivo::Json& json) {
     return ScrapeHistoryModel::fromJson(json);
 }
@@ -91,6 +103,22 @@ ScraperRepositoryImpl::scrapeMultiple(std::optional<QString> apiKey, int concurr
     for (const auto& result : results)
         outcomes.append(outcomeOf(result, key));
     co_return outcomes;
+}
+
+QCoro::Task<> ScraperRepositoryImpl::scrapeStream(std::optional<QString> apiKey, int concurrency,
+                                                  QString customInstructions,
+                                                  tessivo::FieldSchema schema,
+                                                  tessivo::UrlSource next, ScrapeOptions options,
+                                                  OutcomeCallback onOutcome) {
+    const QString key = requireApiKey(apiKey);
+    tessivo::Tessivo engine(key, engineOptions(options));
+    auto extraction = engine.extractFromStream(
+        std::move(next), std::move(schema), std::move(customInstructions), concurrency,
+        options.useJavaScript,
+        [key, onOutcome = std::move(onOutcome)](qsizetype place, tessivo::ScrapingResult result) {
+            onOutcome(place, outcomeOf(result, key));
+        });
+    co_await closingAfter(engine, std::move(extraction));
 }
 
 ScraperRepository::HistoryPage ScraperRepositoryImpl::readPage(const ListDatabase& database,
@@ -140,6 +168,20 @@ ScraperRepositoryImpl::listHistoryPage(HistoryQuery query) {
     const qsizetype limit = std::max(query.limit, 1);
     return _reader.run([database = _database, query = std::move(query), limit] {
         return readPage(database, query, limit);
+    });
+}
+
+QCoro::Task<std::optional<ScrapeHistory>> ScraperRepositoryImpl::latestHistoryFor(QString url) {
+    return _reader.run([database = _database, url = std::move(url)] {
+        std::optional<ScrapeHistory> found;
+        if (const auto text = database.latestHistoryFor(url)) {
+            try {
+                found = readModel(stored_records::parseEntry(*text, historyKey));
+            } catch (const std::exception&) {
+                // Stored unreadable: as if it were not there.
+            }
+        }
+        return found;
     });
 }
 

@@ -20,10 +20,15 @@ public:
                                                      QString customInstructions,
                                                      tessivo::FieldSchema schema, QStringList urls,
                                                      ScrapeOptions options) override;
+    QCoro::Task<> scrapeStream(std::optional<QString> apiKey, int concurrency,
+                               QString customInstructions, tessivo::FieldSchema schema,
+                               tessivo::UrlSource next, ScrapeOptions options,
+                               OutcomeCallback onOutcome) override;
 
     QCoro::Task<QList<ScrapeHistory>> getHistory() override;
     QCoro::Task<StoredList<ScrapeHistory>> listHistory() override;
     QCoro::Task<HistoryPage> listHistoryPage(HistoryQuery query) override;
+    QCoro::Task<std::optional<ScrapeHistory>> latestHistoryFor(QString url) override;
     QCoro::Task<std::optional<ScrapeHistory>> findHistoryItem(QString id) override;
     QCoro::Task<> saveHistory(ScrapeHistory history) override;
     QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override;

@@ -6,6 +6,7 @@
 #include <tessivo/options.h>
 #include <tessivo/scraping_result.h>
 #include <tessivo/stop_token.h>
+#include <tessivo/tessivo.h>
 
 #include <QCoro/QCoroTask>
 #include <QList>
@@ -77,11 +78,23 @@ public:
     scrapeMultiple(std::optional<QString> apiKey, int concurrency, QString customInstructions,
                    tessivo::FieldSchema schema, QStringList urls, ScrapeOptions options) = 0;
 
+    // One URL's outcome of a streamed run, with its place in the order the run took the URLs.
+    using OutcomeCallback = std::function<void(qsizetype place, ScrapeOutcome outcome)>;
+    // Extracts each URL that next yields, at most concurrency at once, handing each outcome to
+    // onOutcome as it finishes; only the URLs in progress are held. A URL that is not valid
+    // fails alone.
+    virtual QCoro::Task<> scrapeStream(std::optional<QString> apiKey, int concurrency,
+                                       QString customInstructions, tessivo::FieldSchema schema,
+                                       tessivo::UrlSource next, ScrapeOptions options,
+                                       OutcomeCallback onOutcome) = 0;
+
     // Newest timestamp first; entries that cannot be read are left out.
     virtual QCoro::Task<QList<ScrapeHistory>> getHistory() = 0;
     // The same, with the number of entries left out.
     virtual QCoro::Task<StoredList<ScrapeHistory>> listHistory() = 0;
     virtual QCoro::Task<HistoryPage> listHistoryPage(HistoryQuery query) = 0;
+    // The newest readable entry of the URL, if there is one.
+    virtual QCoro::Task<std::optional<ScrapeHistory>> latestHistoryFor(QString url) = 0;
     // The entry with the given id, if one is stored.
     virtual QCoro::Task<std::optional<ScrapeHistory>> findHistoryItem(QString id) = 0;
     // Puts the entry at the front of the stored history, whatever its timestamp; the stored

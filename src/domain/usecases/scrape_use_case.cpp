@@ -1,8 +1,10 @@
 #include "domain/usecases/scrape_use_case.h"
 
+#include "domain/usecases/history_chunk_writer.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include <tessivo/exceptions.h>
 
+#include <QHash>
 #include <QLocale>
 
 namespace veltrane {
@@ -20,7 +22,30 @@ QString causeText(const std::exception& error) {
     return tessivo::errorText(error);
 }
 
+// "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
+// `requested` above `pages` means a stop left the rest unasked.
+QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 promptTokens,
+                       qint64 responseTokens) {
+    const QLocale english(QLocale::English);
+    const QString done =
+        requested > pages
+            ? QStringLiteral("%1 of %2 done, %3 stopped")
+                  .arg(english.toString(pages),
+                       counted(requested, QStringLiteral("page"), QStringLiteral("pages")),
+                       english.toString(requested - pages))
+            : counted(pages, QStringLiteral("page"), QStringLiteral("pages"));
+    return done + QStringLiteral(", %1 with data, ").arg(english.toString(withData)) +
+           counted(promptTokens, QStringLiteral("prompt token"), QStringLiteral("prompt tokens")) +
+           QStringLiteral(", ") +
+           counted(responseTokens, QStringLiteral("response token"),
+                   QStringLiteral("response tokens"));
+}
+
 } // namespace
+
+QString StreamedRun::usageSummary() const {
+    return usageSummaryOf(pages, pages, pagesWithData, promptTokens, responseTokens);
+}
 
 int ScrapeRun::pagesWithData() const {
     int count = 0;
@@ -44,22 +69,8 @@ qint64 ScrapeRun::responseTokens() const {
 }
 
 QString ScrapeRun::usageSummary() const {
-    const QLocale english(QLocale::English);
-    const QString pages =
-        stopped && requested > records.size()
-            ? QStringLiteral("%1 of %2 done, %3 stopped")
-                  .arg(english.toString(records.size()),
-                       counted(requested, QStringLiteral("page"), QStringLiteral("pages")),
-                       english.toString(requested - records.size()))
-            : counted(records.size(), QStringLiteral("page"), QStringLiteral("pages"));
-    return pages +
-           QStringLiteral(", %1 with data, ")
-               .arg(QLocale(QLocale::English).toString(pagesWithData())) +
-           counted(promptTokens(), QStringLiteral("prompt token"),
-                   QStringLiteral("prompt tokens")) +
-           QStringLiteral(", ") +
-           counted(responseTokens(), QStringLiteral("response token"),
-                   QStringLiteral("response tokens"));
+    return usageSummaryOf(records.size(), stopped ? requested : records.size(), pagesWithData(),
+                          promptTokens(), responseTokens());
 }
 
 ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
@@ -130,6 +141,107 @@ QCoro::Task<> ScrapeUseCase::record(const ScrapeRun& run) {
     } catch (const std::exception& error) {
         throw HistoryNotRecordedException(run.records, run.tokenUsages, causeText(error));
     }
+}
+
+bool ScrapeUseCase::sameFields(const tessivo::FieldSchema& a, const tessivo::FieldSchema& b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const auto& [nameA, typeA] = a.entries()[i];
+        const auto& [nameB, typeB] = b.entries()[i];
+        if (nameA != nameB || typeA.trimmed().toLower() != typeB.trimmed().toLower())
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<std::optional<QString>>
+ScrapeUseCase::apiKeyUnlessStopped(const tessivo::StopToken& stop) {
+    std::optional<QString> apiKey;
+    try {
+        apiKey = co_await _settings->getApiKey();
+    } catch (...) {
+        if (!stop.isStopped())
+            throw;
+    }
+    co_return apiKey;
+}
+
+QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customInstructions,
+                                               tessivo::FieldSchema schema, tessivo::UrlSource urls,
+                                               Options options, bool skipDone,
+                                               StreamCallbacks callbacks) {
+    const tessivo::StopToken stop = options.stop;
+    StreamedRun run;
+    std::optional<QString> apiKey;
+    try {
+        apiKey = co_await apiKeyUnlessStopped(stop);
+    } catch (...) {
+        run.failure = std::current_exception();
+        co_return run;
+    }
+    // Stopped while the credential store kept us waiting: nothing ran, nothing to record.
+    if (stop.isStopped()) {
+        run.stopped = true;
+        co_return run;
+    }
+
+    HistoryChunkWriter history(*_scraper);
+    // The engine numbers the URLs it takes; skipped ones never reach it, so each URL in
+    // progress remembers its place in the input.
+    QHash<qsizetype, qsizetype> inputIndexOf;
+    qsizetype read = 0;
+    qsizetype handedOut = 0;
+    tessivo::UrlSource next = [&]() -> QCoro::Task<std::optional<QString>> {
+        for (;;) {
+            std::optional<QString> url = co_await urls();
+            if (!url)
+                co_return std::nullopt;
+            const qsizetype index = read++;
+            if (skipDone) {
+                const auto latest = co_await _scraper->latestHistoryFor(url->trimmed());
+                if (latest && latest->resultData() != u"null" &&
+                    sameFields(latest->schema(), schema)) {
+                    ++run.skipped;
+                    if (callbacks.onSkipped)
+                        callbacks.onSkipped(index, *url);
+                    continue;
+                }
+            }
+            inputIndexOf.insert(handedOut++, index);
+            co_return url;
+        }
+    };
+    auto onOutcome = [&](qsizetype place, ScraperRepository::ScrapeOutcome outcome) {
+        ScrapeHistory record =
+            ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
+                .withErrorMessage(outcome.error);
+        ++run.pages;
+        run.pagesWithData += record.resultData() != u"null";
+        if (outcome.tokenUsage) {
+            run.promptTokens += outcome.tokenUsage->promptTokens;
+            run.responseTokens += outcome.tokenUsage->responseTokens;
+        }
+        // Recorded before it is shown, so output that fails loses nothing.
+        history.add(record);
+        if (callbacks.onRecord)
+            callbacks.onRecord(inputIndexOf.take(place), record);
+    };
+
+    try {
+        co_await _scraper->scrapeStream(apiKey, concurrency, customInstructions, schema,
+                                        std::move(next), std::move(options), onOutcome);
+    } catch (...) {
+        run.failure = std::current_exception();
+    }
+    run.stopped = stop.isStopped();
+    // What finished is recorded whatever ended the run.
+    try {
+        co_await history.finish();
+    } catch (const HistoryNotRecordedException&) {
+        run.notRecorded = std::current_exception();
+    }
+    co_return run;
 }
 
 } // namespace veltrane

@@ -22,6 +22,23 @@ struct ScrapeRun {
     QString usageSummary() const;
 };
 
+// What a streamed run gave, counted as it went: it keeps no records.
+struct StreamedRun {
+    qint64 pages = 0;
+    qint64 pagesWithData = 0;
+    qint64 promptTokens = 0;
+    qint64 responseTokens = 0;
+    qint64 skipped = 0; // URLs whose latest entry already had data for the schema
+    bool stopped = false;
+    // Why the run ended before its last URL, if it did: output or input that failed, or a
+    // failure before any URL started (no API key).
+    std::exception_ptr failure;
+    // A HistoryNotRecordedException when some entries could not be recorded.
+    std::exception_ptr notRecorded;
+
+    QString usageSummary() const;
+};
+
 // Runs an extraction with the saved API key and records one history entry per URL.
 class ScrapeUseCase {
 public:
@@ -43,8 +60,30 @@ public:
                                            bool useJavaScript,
                                            ScraperRepository::ProgressCallback onProgress = {});
 
+    // Told of each URL of a streamed run as it finishes or is skipped, with its place in the
+    // order of the URLs (from 0).
+    struct StreamCallbacks {
+        std::function<void(qsizetype index, const ScrapeHistory& record)> onRecord;
+        std::function<void(qsizetype index, const QString& url)> onSkipped;
+    };
+
+    // Extracts every URL that urls yields, at most concurrency at once, and records each as it
+    // finishes, a chunk of entries per write (HistoryChunkWriter). Only the URLs in progress
+    // are held. With skipDone, a URL whose latest entry has data for the same fields (names
+    // and types, in order) is skipped. Stopping options.stop starts no further URL; what
+    // finished is recorded. A failure of onRecord (output that cannot be written) or of urls
+    // starts no further URL. Failures come back in the run, beside its counts, never raised.
+    QCoro::Task<StreamedRun> stream(int concurrency, QString customInstructions,
+                                    tessivo::FieldSchema schema, tessivo::UrlSource urls,
+                                    Options options, bool skipDone, StreamCallbacks callbacks);
+
+    // Whether the two schemas ask for the same fields: names and types in order, the types
+    // in any letter case as the engine reads them.
+    static bool sameFields(const tessivo::FieldSchema& a, const tessivo::FieldSchema& b);
+
 private:
     QCoro::Task<> record(const ScrapeRun& run);
+    QCoro::Task<std::optional<QString>> apiKeyUnlessStopped(const tessivo::StopToken& stop);
 
     std::shared_ptr<ScraperRepository> _scraper;
     std::shared_ptr<SettingsRepository> _settings;

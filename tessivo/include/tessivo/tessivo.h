@@ -17,6 +17,11 @@ namespace tessivo {
 
 class ResponseCache;
 
+// The next URL of a streamed run, or none at the end.
+using UrlSource = std::function<QCoro::Task<std::optional<QString>>()>;
+// One URL's result of a streamed run, with the URL's place in the source's order (from 0).
+using StreamResultCallback = std::function<void(qsizetype place, ScrapingResult result)>;
+
 // How the pipeline pauses between attempts.
 using SleepFunction = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
 
@@ -67,6 +72,15 @@ public:
                                                        std::optional<QString> instructions,
                                                        int concurrency, bool useJavaScript = false,
                                                        ProgressCallback onProgress = {});
+
+    // Extracts each URL that next yields, until it yields none or the run is stopped, with at
+    // most `concurrency` in progress, and hands every result to onResult as soon as it is
+    // ready. Only the URLs in progress are held, so a list of any length streams through. Each
+    // URL is checked on its own: one that is not valid is a failed result, never the end of
+    // the run. A failure of next or of onResult ends the run once the URLs in progress finish.
+    QCoro::Task<void> extractFromStream(UrlSource next, FieldSchema schema,
+                                        std::optional<QString> instructions, int concurrency,
+                                        bool useJavaScript, StreamResultCallback onResult);
 
     // Ends the browser, if one was started, without holding up the event loop. Destroying the
     // facade does the same but waits in place, which a window would feel.

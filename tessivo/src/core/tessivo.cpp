@@ -253,6 +253,38 @@ QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, Fi
                                    0, static_cast<int>(urls.size()));
 }
 
+QCoro::Task<void> Tessivo::extractFromStream(UrlSource next, FieldSchema schema,
+                                             std::optional<QString> instructions, int concurrency,
+                                             bool useJavaScript, StreamResultCallback onResult) {
+    co_await ensureInitialized();
+    if (concurrency < 1)
+        throw ArgumentError(QStringLiteral("Concurrency must be at least 1"));
+    // A schema the model cannot take would fail every URL: the run ends before any starts.
+    try {
+        _components->_schemaValidator->validate(schema);
+    } catch (...) {
+        throw BatchProcessingException(QStringLiteral("Batch processing failed: ") +
+                                           errorText(std::current_exception()),
+                                       0, 0);
+    }
+    _components->_aiClient->setConcurrency(concurrency);
+
+    const StopToken stop = _options.stop;
+    std::function<QCoro::Task<std::optional<QString>>()> source =
+        [next = std::move(next), stop]() -> QCoro::Task<std::optional<QString>> {
+        // A stopped run takes no further URL.
+        if (stop.isStopped())
+            co_return std::nullopt;
+        co_return co_await next();
+    };
+    std::function<QCoro::Task<ScrapingResult>(QString)> processor = [this, schema, instructions,
+                                                                     useJavaScript](QString url) {
+        return extractFromUrl(std::move(url), schema, instructions, useJavaScript);
+    };
+    co_await _components->_batchProcessor->processStream<ScrapingResult, QString>(
+        std::move(source), std::move(processor), concurrency, std::move(onResult));
+}
+
 QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bool isRetry) {
     using Source = std::pair<QString, QCoro::Task<QString> (Tessivo::*)(const QString&)>;
     const Source http{QStringLiteral("HTTP: "), &Tessivo::scrapeHttp};

@@ -53,7 +53,83 @@ public:
         co_return values;
     }
 
+    // Runs processor over the items that source yields, one after the other until it yields
+    // none, with at most `concurrency` in progress, and hands each result to onResult as soon
+    // as it is ready, with the item's place in the source's order (from 0). Only the items in
+    // progress are held, so the source may be as long as it likes. A failing item is dropped
+    // as in processBatch; a failure of the source or of onResult ends the stream: nothing new
+    // starts, the items in progress finish, then the failure rises.
+    template <typename T, typename Item>
+    QCoro::Task<void> processStream(std::function<QCoro::Task<std::optional<Item>>()> source,
+                                    std::function<QCoro::Task<T>(Item)> processor, int concurrency,
+                                    std::function<void(qsizetype, T)> onResult) const {
+        if (concurrency < 1)
+            throw ArgumentError(QStringLiteral("Concurrency must be at least 1"));
+        _Stream<T, Item> stream;
+        stream.source = std::move(source);
+        stream.processor = std::move(processor);
+        stream.onResult = std::move(onResult);
+        // A fixed set of workers, each taking the next item when it is free: the number in
+        // progress is bounded without a task per item.
+        std::vector<QCoro::Task<void>> workers;
+        workers.reserve(static_cast<size_t>(concurrency));
+        for (int i = 0; i < concurrency; ++i)
+            workers.push_back(streamWorker(stream));
+        for (auto& worker : workers)
+            co_await worker;
+        if (stream.failure)
+            std::rethrow_exception(stream.failure);
+    }
+
 private:
+    template <typename T, typename Item> struct _Stream {
+        std::function<QCoro::Task<std::optional<Item>>()> source;
+        std::function<QCoro::Task<T>(Item)> processor;
+        std::function<void(qsizetype, T)> onResult;
+        Semaphore pulling{1}; // one read of the source at a time, so places follow its order
+        qsizetype next = 0;
+        bool ended = false;
+        std::exception_ptr failure;
+    };
+
+    template <typename T, typename Item>
+    static QCoro::Task<void> streamWorker(_Stream<T, Item>& stream) {
+        for (;;) {
+            co_await stream.pulling.acquire();
+            std::optional<Item> item;
+            if (!stream.ended) {
+                try {
+                    item = co_await stream.source();
+                } catch (...) {
+                    if (!stream.failure)
+                        stream.failure = std::current_exception();
+                }
+            }
+            if (!item)
+                stream.ended = true;
+            const qsizetype place = stream.next++;
+            stream.pulling.release();
+            if (!item)
+                co_return;
+
+            std::optional<T> value;
+            try {
+                value.emplace(co_await stream.processor(std::move(*item)));
+            } catch (...) {
+                // Dropped, as in a batch; the stream goes on.
+            }
+            if (!value)
+                continue;
+            try {
+                stream.onResult(place, std::move(*value));
+            } catch (...) {
+                if (!stream.failure)
+                    stream.failure = std::current_exception();
+                stream.ended = true;
+            }
+        }
+    }
+
     template <typename T> struct _ProcessingResult {
         std::optional<T> value;
         bool success = false;
