@@ -26,6 +26,7 @@ set(VELTRANE_QML_FILES
     widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml
+    widgets/FocusRing.qml
     widgets/HistoryCard.qml
     widgets/HistoryDetailsSheet.qml
     widgets/Icon.qml
@@ -47,10 +48,12 @@ set(VELTRANE_QML_FILES
     widgets/ResultRowDelegate.qml
     widgets/ResultSection.qml
     widgets/ResultViewer.qml
+    widgets/SaveFileDialog.qml
     widgets/SchemaCard.qml
     widgets/SchemaEditSheet.qml
     widgets/SchemaSection.qml
     widgets/ScrapingLoadingView.qml
+    widgets/ScrollToFocus.qml
     widgets/SectionCard.qml
     widgets/SectionHeading.qml
     widgets/Sidebar.qml

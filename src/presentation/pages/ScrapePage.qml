@@ -18,6 +18,22 @@ Item {
 
     signal message(string text)
 
+    // A run took the focus with its start button; when it ends, the focus goes to the result's
+    // first action, or back to the start button when there is no result.
+    onBusyChanged: {
+        if (!busy)
+            Qt.callLater(_focusAfterRun)
+    }
+
+    function _focusAfterRun() {
+        if (!page.visible)
+            return
+        if (mode === "result" && resultLoader.item)
+            resultLoader.item.takeFocus()
+        else if (mode === "input")
+            bottomBar.takeFocus()
+    }
+
     function urlTexts() {
         const texts = []
         for (let i = 0; i < urlFields.count; ++i)
@@ -74,6 +90,10 @@ Item {
             AppState.templates.saveTemplate(name, currentSchema(), instructions.text,
                                             advanced.listMode)
         })
+    }
+
+    ScrollToFocus {
+        flickable: scroller.contentItem
     }
 
     ListModel {
@@ -148,8 +168,15 @@ Item {
                         Layout.fillWidth: true
 
                         UrlInputList {
+                            id: urlList
+
                             urls: urlFields
                             editable: page.mode === "input"
+                            // Enter in a URL line starts the run.
+                            onSubmitted: {
+                                if (page.mode === "input")
+                                    page.start()
+                            }
                             Layout.fillWidth: true
                         }
                     }
@@ -197,6 +224,8 @@ Item {
                     }
 
                     Loader {
+                        id: resultLoader
+
                         active: page.mode === "result"
                         visible: active
                         Layout.fillWidth: true
@@ -204,7 +233,11 @@ Item {
                             text: page.resultText
                             usageText: controller.usageText
                             viewerMaxHeight: Math.max(240, scroller.height - 220)
-                            onStartNew: page.resultText = null
+                            onStartNew: {
+                                page.resultText = null
+                                // Its button has gone: the focus goes back to the first URL.
+                                urlList.focusLine(0)
+                            }
                             urls: page._runUrls
                             onMessage: text => page.message(text)
                         }
@@ -221,6 +254,8 @@ Item {
         }
 
         ActionBottomBar {
+            id: bottomBar
+
             visible: page.mode !== "result"
             label: qsTr("Start Extraction")
             isLoading: page.busy

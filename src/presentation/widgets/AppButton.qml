@@ -33,6 +33,8 @@ Button {
     Accessible.name: text
     hoverEnabled: true
 
+    FocusRing {}
+
     contentItem: Row {
         spacing: Theme.spacingSmall
         opacity: button.enabled ? 1 : 0.5
@@ -47,6 +49,7 @@ Button {
         AppText {
             text: button.text
             font: button.font
+            Accessible.ignored: true
             color: button.foreground
             anchors.verticalCenter: parent.verticalCenter
         }

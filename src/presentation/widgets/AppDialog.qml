@@ -12,6 +12,8 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 2 * Theme.spacingPage, 420)
     modal: true
+    // Takes the keyboard focus, so Escape closes it and Tab moves among its controls.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacingPage
 

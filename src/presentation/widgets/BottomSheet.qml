@@ -25,7 +25,22 @@ Popup {
     height: parent ? parent.height * fraction : 0
     y: parent ? parent.height - height : 0
     padding: 0
-    onAboutToShow: fraction = initialFraction
+    // The sheet takes the keyboard focus, so Escape closes it, and gives it back on closing.
+    focus: true
+    property Item _focusBefore: null
+    onAboutToShow: {
+        fraction = initialFraction
+        _focusBefore = parent ? parent.Window.activeFocusItem : null
+    }
+    onOpened: {
+        if (!contentItem.activeFocus)
+            contentItem.forceActiveFocus()
+    }
+    onClosed: {
+        if (_focusBefore && _focusBefore.visible)
+            _focusBefore.forceActiveFocus()
+        _focusBefore = null
+    }
 
     Overlay.modal: ModalShade {}
 

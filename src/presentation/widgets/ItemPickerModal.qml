@@ -49,7 +49,17 @@ Drawer {
     modal: true
     dragMargin: 0
     parent: Overlay.overlay
-    onClosed: _onPick = null
+    // Opens on its search field; closing gives the focus back to where it was.
+    focus: true
+    property Item _focusBefore: null
+    onAboutToShow: _focusBefore = parent ? parent.Window.activeFocusItem : null
+    onOpened: search.forceActiveFocus()
+    onClosed: {
+        _onPick = null
+        if (_focusBefore && _focusBefore.visible)
+            _focusBefore.forceActiveFocus()
+        _focusBefore = null
+    }
 
     Overlay.modal: ModalShade {}
 

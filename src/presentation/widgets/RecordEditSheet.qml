@@ -123,7 +123,7 @@ BottomSheet {
                     text: qsTr("Add Field")
                     iconName: "add"
                     compact: true
-                    onClicked: rows.append()
+                    onClicked: rowList.addRow()
                 }
             }
         }

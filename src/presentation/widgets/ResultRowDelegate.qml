@@ -9,6 +9,9 @@ Item {
     required property string kind
     required property string text
     required property int depth
+    // What a screen reader says for the row: a value with its key ("TITLE: Product 3"); empty
+    // for a key already said with its value.
+    required property string spoken
 
     readonly property real indent: depth * 16
 
@@ -41,6 +44,8 @@ Item {
         font.weight: row.kind === "heading" ? Font.Black
                                             : row.kind === "label" ? Font.Bold : Font.Normal
         font.letterSpacing: row.kind === "value" ? 0 : 0.5
-        Accessible.name: text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.spoken
+        Accessible.ignored: row.spoken === ""
     }
 }

@@ -67,38 +67,54 @@ void ResultRowsModel::setText(const QString& text) {
     beginResetModel();
     _text = text;
     _rows.clear();
+    _spoken.clear();
     try {
         addValue(parseKeepingNumbers(text), 0);
         _raw = false;
     } catch (const Json::exception&) {
-        _rows = {{QStringLiteral("raw"), tr("Raw: %1").arg(text), 0}};
+        _rows.clear();
+        _spoken.clear();
+        addRow({QStringLiteral("raw"), tr("Raw: %1").arg(text), 0}, {});
         _raw = true;
     }
     endResetModel();
     emit textChanged();
 }
 
-void ResultRowsModel::addValue(const Json& value, int depth) {
+void ResultRowsModel::addRow(Row row, QString spoken) {
+    if (spoken.isNull())
+        spoken = row.text;
+    _rows.append(std::move(row));
+    _spoken.append(std::move(spoken));
+}
+
+void ResultRowsModel::addValue(const Json& value, int depth, const QString& context) {
     if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            _rows.append({QStringLiteral("label"), tessivo::fromUtf8(key).toUpper(), depth});
-            addValue(member, depth + 1);
+            const QString label = tessivo::fromUtf8(key).toUpper();
+            // A key over a single value is said with it, not on its own.
+            const bool leaf = !member.is_object() && !member.is_array();
+            addRow({QStringLiteral("label"), label, depth}, leaf ? QStringLiteral("") : QString());
+            addValue(member, depth + 1, label);
         }
     } else if (value.is_array()) {
-        addArray(value, depth);
+        addArray(value, depth, context);
     } else {
-        _rows.append({QStringLiteral("value"), leafText(value), depth});
+        const QString text = leafText(value);
+        addRow({QStringLiteral("value"), text, depth},
+               context.isEmpty() ? text : context + QStringLiteral(": ") + text);
     }
 }
 
-void ResultRowsModel::addArray(const Json& array, int depth) {
+void ResultRowsModel::addArray(const Json& array, int depth, const QString& context) {
     const bool numbered = array.size() > 1;
     for (std::size_t i = 0; i < array.size(); ++i) {
         if (i > 0)
-            _rows.append({QStringLiteral("divider"), QString(), depth});
+            addRow({QStringLiteral("divider"), QString(), depth}, QStringLiteral(""));
+        const QString heading = numbered ? tr("ITEM %1").arg(i + 1) : QString();
         if (numbered)
-            _rows.append({QStringLiteral("heading"), tr("ITEM %1").arg(i + 1), depth});
-        addValue(array[i], numbered ? depth + 1 : depth);
+            addRow({QStringLiteral("heading"), heading, depth}, {});
+        addValue(array[i], numbered ? depth + 1 : depth, numbered ? heading : context);
     }
 }
 
@@ -117,13 +133,15 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const {
         return row.text;
     case DepthRole:
         return row.depth;
+    case SpokenRole:
+        return _spoken[index.row()];
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ResultRowsModel::roleNames() const {
-    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}};
+    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}, {SpokenRole, "spoken"}};
 }
 
 } // namespace veltrane

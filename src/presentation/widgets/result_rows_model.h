@@ -18,7 +18,7 @@ class ResultRowsModel : public QAbstractListModel {
     Q_PROPERTY(bool raw READ raw NOTIFY textChanged)
 
 public:
-    enum Role { KindRole = Qt::UserRole, TextRole, DepthRole };
+    enum Role { KindRole = Qt::UserRole, TextRole, DepthRole, SpokenRole };
     Q_ENUM(Role)
 
     struct Row {
@@ -48,12 +48,17 @@ signals:
     void textChanged();
 
 private:
-    void addValue(const tessivo::Json& value, int depth);
-    void addArray(const tessivo::Json& array, int depth);
+    // `context` is the key or "ITEM n" heading a leaf is read with.
+    void addValue(const tessivo::Json& value, int depth, const QString& context = {});
+    void addArray(const tessivo::Json& array, int depth, const QString& context);
+    // `spoken` null: the row is read as its text.
+    void addRow(Row row, QString spoken);
 
     QString _text;
     bool _raw = false;
     QList<Row> _rows;
+    // Per row, what a screen reader says for it.
+    QList<QString> _spoken;
 };
 
 } // namespace veltrane
