@@ -147,7 +147,7 @@ private slots:
         row("concurrency value", 0, QAccessible::StaticText, "2");
         row("template chip", 0, QAccessible::Button, "Events|Job Listings");
         row("start", 0, QAccessible::Button, "START EXTRACTION");
-        row("sidebar", 0, QAccessible::PageTab, "History");
+        row("sidebar", 0, QAccessible::ListItem, "History");
         row("app name", 0, QAccessible::StaticText, "Veltrane");
         row("history empty", 1, QAccessible::StaticText, "No history yet");
         row("history empty hint", 1, QAccessible::StaticText,
@@ -155,10 +155,10 @@ private slots:
         row("schemas empty", 2, QAccessible::StaticText, "No saved schemas");
         row("predefined badge", 3, QAccessible::StaticText, "PREDEFINED");
         row("template name", 3, QAccessible::StaticText, "Events|Job Listings");
-        row("settings title", 4, QAccessible::StaticText, "API Configuration");
+        row("settings title", 4, QAccessible::Heading, "API Configuration");
         row("settings text", 4, QAccessible::StaticText,
             "Enter your Gemini API key to start scraping.");
-        row("key field", 4, QAccessible::EditableText, "Enter your API key...");
+        row("key field", 4, QAccessible::EditableText, "Gemini API Key");
     }
 
     void pagesReadAsShown() {
@@ -183,7 +183,8 @@ private slots:
     }
 
     void messagesAreAlerts() {
-        QMetaObject::invokeMethod(_scaffold, "showMessage", Q_ARG(QString, "Schema saved"));
+        QVERIFY(QMetaObject::invokeMethod(_scaffold, "showMessage",
+                                          Q_ARG(QVariant, QStringLiteral("Schema saved"))));
         QTRY_VERIFY(has(shownNodes(_window), QAccessible::AlertMessage, "Schema saved"));
     }
 
