@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -193,7 +194,10 @@ private slots:
                  QStringLiteral("Error: The result is not JSON"));
         actions.setProperty("text", QStringLiteral(R"({"a":1})"));
         actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
-        QCOMPARE(messages.count(), 3); // written, nothing to say
+        QCOMPARE(messages.count(), 4);
+        QCOMPARE(messages.at(3).first().toString(),
+                 QStringLiteral("Result exported to %1")
+                     .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("result.json")))));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("result.json"))),
                  QStringLiteral("{\n  \"a\": 1\n}\n"));
     }

@@ -70,7 +70,7 @@ TestCase {
         compare(urlText.lineCount, 1)
 
         // The details show it whole, with the instructions.
-        mouseClick(cards().find(card => card.Accessible.name === longUrl))
+        mouseClick(cards().find(card => card.Accessible.name.startsWith(longUrl + ", ")))
         tryVerify(() => find.shows("Extraction Details"))
         verify(find.shows("Instructions"))
         verify(find.shows("Only the main product."))
