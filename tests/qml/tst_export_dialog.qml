@@ -85,6 +85,8 @@ TestCase {
         keyClick(Qt.Key_Escape)
         tryVerify(() => find.named("File name").length === 0)
         compare(messages.count, 0)
+        // The focus is back where the dialog was opened from.
+        tryVerify(() => find.one("Export…").activeFocus)
     }
 
     function test_saves_to_a_new_file_data() {

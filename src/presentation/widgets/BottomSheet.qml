@@ -28,9 +28,16 @@ Popup {
     // The sheet takes the keyboard focus, so Escape closes it, and gives it back on closing.
     focus: true
     property Item _focusBefore: null
+    property int _focusReason: Qt.OtherFocusReason
+    // Where the focus was, and how it came there (a ring shows again only for the keyboard).
+    function _keepFocus() {
+        _focusBefore = parent ? parent.Window.activeFocusItem : null
+        _focusReason = _focusBefore && _focusBefore.focusReason !== undefined
+                ? _focusBefore.focusReason : Qt.OtherFocusReason
+    }
     onAboutToShow: {
         fraction = initialFraction
-        _focusBefore = parent ? parent.Window.activeFocusItem : null
+        _keepFocus()
     }
     onOpened: {
         if (!contentItem.activeFocus)
@@ -38,7 +45,7 @@ Popup {
     }
     onClosed: {
         if (_focusBefore && _focusBefore.visible)
-            _focusBefore.forceActiveFocus()
+            _focusBefore.forceActiveFocus(_focusReason)
         _focusBefore = null
     }
 
