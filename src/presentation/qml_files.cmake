@@ -26,6 +26,7 @@ set(VELTRANE_QML_FILES
     widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml
+    widgets/FocusReturn.qml
     widgets/FocusRing.qml
     widgets/HistoryCard.qml
     widgets/HistoryDetailsSheet.qml

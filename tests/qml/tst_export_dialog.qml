@@ -75,8 +75,13 @@ TestCase {
     }
 
     function test_opens_at_home_with_the_suggested_name() {
-        // A fresh home has no Documents folder: the dialog opens at home.
-        find.click("Export…")
+        // A fresh home has no Documents folder: the dialog opens at home. Opened from the
+        // keyboard here, so the focus ring must come back with the focus.
+        const exportButton = find.one("Export…")
+        find.one("Copy").forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Tab)
+        verify(exportButton.activeFocus)
+        keyClick(Qt.Key_Space)
         const nameField = field("File name")
         tryVerify(() => nameField.activeFocus)
         compare(nameField.text, "veltrane-result.json")
@@ -86,7 +91,7 @@ TestCase {
         tryVerify(() => find.named("File name").length === 0)
         compare(messages.count, 0)
         // The focus is back where the dialog was opened from.
-        tryVerify(() => find.one("Export…").activeFocus)
+        tryVerify(() => exportButton.activeFocus && exportButton.visualFocus)
     }
 
     function test_saves_to_a_new_file_data() {

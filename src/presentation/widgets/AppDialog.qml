@@ -15,28 +15,12 @@ Dialog {
     // Takes the keyboard focus, so Escape closes it and Tab moves among its controls, and
     // gives it back on closing, unless another dialog has taken it meanwhile.
     focus: true
-    property Item _focusBefore: null
-    property int _focusReason: Qt.OtherFocusReason
-    // Where the focus was, and how it came there (a ring shows again only for the keyboard).
-    function _keepFocus() {
-        _focusBefore = parent ? parent.Window.activeFocusItem : null
-        _focusReason = _focusBefore && _focusBefore.focusReason !== undefined
-                ? _focusBefore.focusReason : Qt.OtherFocusReason
-    }
-    onAboutToShow: _keepFocus()
-    onClosed: {
-        const now = parent ? parent.Window.activeFocusItem : null
-        let taken = false
-        for (let p = now; p; p = p.parent) {
-            if (p === parent)
-                taken = true
-        }
-        if (!taken && _focusBefore && _focusBefore.visible)
-            _focusBefore.forceActiveFocus(_focusReason)
-        _focusBefore = null
-    }
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacingPage
+
+    FocusReturn {
+        popup: dialog
+    }
 
     background: Rectangle {
         color: Theme.surface

@@ -27,26 +27,14 @@ Popup {
     padding: 0
     // The sheet takes the keyboard focus, so Escape closes it, and gives it back on closing.
     focus: true
-    property Item _focusBefore: null
-    property int _focusReason: Qt.OtherFocusReason
-    // Where the focus was, and how it came there (a ring shows again only for the keyboard).
-    function _keepFocus() {
-        _focusBefore = parent ? parent.Window.activeFocusItem : null
-        _focusReason = _focusBefore && _focusBefore.focusReason !== undefined
-                ? _focusBefore.focusReason : Qt.OtherFocusReason
-    }
-    onAboutToShow: {
-        fraction = initialFraction
-        _keepFocus()
-    }
+    onAboutToShow: fraction = initialFraction
     onOpened: {
         if (!contentItem.activeFocus)
             contentItem.forceActiveFocus()
     }
-    onClosed: {
-        if (_focusBefore && _focusBefore.visible)
-            _focusBefore.forceActiveFocus(_focusReason)
-        _focusBefore = null
+
+    FocusReturn {
+        popup: sheet
     }
 
     Overlay.modal: ModalShade {}

@@ -51,21 +51,11 @@ Drawer {
     parent: Overlay.overlay
     // Opens on its search field (taken once it has opened: a drawer that holds the focus
     // while it slides in ignores Escape); closing gives the focus back to where it was.
-    property Item _focusBefore: null
-    property int _focusReason: Qt.OtherFocusReason
-    // Where the focus was, and how it came there (a ring shows again only for the keyboard).
-    function _keepFocus() {
-        _focusBefore = parent ? parent.Window.activeFocusItem : null
-        _focusReason = _focusBefore && _focusBefore.focusReason !== undefined
-                ? _focusBefore.focusReason : Qt.OtherFocusReason
-    }
-    onAboutToShow: _keepFocus()
     onOpened: search.forceActiveFocus()
-    onClosed: {
-        _onPick = null
-        if (_focusBefore && _focusBefore.visible)
-            _focusBefore.forceActiveFocus(_focusReason)
-        _focusBefore = null
+    onClosed: _onPick = null
+
+    FocusReturn {
+        popup: picker
     }
 
     Overlay.modal: ModalShade {}
