@@ -4,10 +4,10 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -97,6 +97,33 @@ private slots:
                  (QStringList{"heading 0 ITEM 1", "label 1 TITLE", "value 2 A", "divider 0",
                               "heading 0 ITEM 2", "value 1 null", "divider 0", "heading 0 ITEM 3",
                               "label 1 TITLE", "value 2 C"}));
+    }
+
+    // What a screen reader says for each row: a value with its key or item heading, a key
+    // over a single value not again on its own (empty), dividers nothing.
+    void spokenRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("keys with values") << R"({"title":"Product 3","price":12})"
+                                          << QStringList{"", "TITLE: Product 3", "", "PRICE: 12"};
+        QTest::newRow("a key over a list")
+            << R"({"tags":["a","b"]})"
+            << QStringList{"TAGS", "ITEM 1", "ITEM 1: a", "", "ITEM 2", "ITEM 2: b"};
+        QTest::newRow("a list of one keeps its key")
+            << R"({"tags":["a"]})" << QStringList{"TAGS", "TAGS: a"};
+        QTest::newRow("one value alone") << "null" << QStringList{"null"};
+        QTest::newRow("not JSON") << "oops" << QStringList{"Raw: oops"};
+    }
+
+    void spokenRows() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        ResultRowsModel model;
+        model.setText(text);
+        QStringList spoken;
+        for (int row = 0; row < model.rowCount(); ++row)
+            spoken << model.data(model.index(row), ResultRowsModel::SpokenRole).toString();
+        QCOMPARE(spoken, expected);
     }
 
     // Qt's model checker over the rows while one result text replaces another.
