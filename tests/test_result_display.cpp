@@ -77,6 +77,12 @@ private slots:
         QTest::newRow("not JSON") << "Sorry, no data" << QStringList{"raw 0 Raw: Sorry, no data"}
                                   << true;
         QTest::newRow("cut short") << "{\"a\":" << QStringList{"raw 0 Raw: {\"a\":"} << true;
+        QTest::newRow("a repeated key keeps its first place and last value")
+            << R"({"a":1,"b":2,"a":3})"
+            << QStringList{"label 0 A", "value 1 3", "label 0 B", "value 1 2"} << false;
+        const QString deep = QString(600, u'[') + QString(600, u']');
+        QTest::newRow("nesting past the bound shows as text")
+            << deep << QStringList{"raw 0 Raw: " + deep} << true;
     }
 
     void rows() {
@@ -124,6 +130,90 @@ private slots:
         for (int row = 0; row < model.rowCount(); ++row)
             spoken << model.data(model.index(row), ResultRowsModel::SpokenRole).toString();
         QCOMPARE(spoken, expected);
+    }
+
+    // With one element per URL each item heading names its page; anything else gives no URL.
+    void itemHeadingsNameTheirUrls_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("details"); // of the headings, in order
+
+        QTest::newRow("three URLs")
+            << R"([{"title":"A"},null,{"title":"C"}])"
+            << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"}
+            << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"};
+        QTest::newRow("nested items name none")
+            << R"([{"tags":["x","y"]},{"tags":[]}])"
+            << QStringList{"https://a.test/", "https://b.test/"}
+            << QStringList{"https://a.test/", "", "", "https://b.test/"};
+        QTest::newRow("one URL's list of records")
+            << R"([{"name":"A"},{"name":"B"}])" << QStringList{"https://a.test/"}
+            << QStringList{"", ""};
+        QTest::newRow("fewer elements than URLs")
+            << R"(["x","y"])" << QStringList{"https://a.test/", "https://b.test/", "https://c/"}
+            << QStringList{"", ""};
+    }
+
+    void itemHeadingsNameTheirUrls() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, details);
+        ResultRowsModel model;
+        model.setText(text);
+        model.setUrls(urls);
+        QStringList shown;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QModelIndex index = model.index(row);
+            if (model.data(index, ResultRowsModel::KindRole).toString() == u"heading")
+                shown << model.data(index, ResultRowsModel::DetailRole).toString();
+        }
+        QCOMPARE(shown, details);
+    }
+
+    // A row's context menu copies what the row stands for: a leaf's text or its JSON; a key's
+    // or item's whole value.
+    void rowsCopyTheirValue_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("json");
+
+        const QString product =
+            QStringLiteral("{\"title\":\"Lamp "
+                           "\\\"Pro\\\"\",\"price\":2.50,\"tags\":[\"a\",\"b\"],\"stock\":null}");
+        QTest::newRow("text leaf") << product << 1 << "Lamp \"Pro\""
+                                   << "\"Lamp \\\"Pro\\\"\"";
+        QTest::newRow("number as written") << product << 3 << "2.50"
+                                           << "2.50";
+        QTest::newRow("key of a number") << product << 2 << "2.50"
+                                         << "2.50";
+        QTest::newRow("key of an array") << product << 4 << R"(["a","b"])"
+                                         << R"(["a","b"])";
+        QTest::newRow("item heading") << product << 5 << "a"
+                                      << R"("a")";
+        QTest::newRow("null leaf") << product << 11 << "null"
+                                   << "null";
+        QTest::newRow("divider") << product << 7 << ""
+                                 << "";
+        QTest::newRow("item of a run") << R"([{"x":1.0},{"x":2}])" << 0 << R"({"x":1.0})"
+                                       << R"({"x":1.0})";
+        QTest::newRow("raw text") << "no json" << 0 << "no json"
+                                  << "no json";
+    }
+
+    void rowsCopyTheirValue() {
+        QFETCH(QString, text);
+        QFETCH(int, row);
+        QFETCH(QString, value);
+        QFETCH(QString, json);
+        ResultRowsModel model;
+        model.setText(text);
+        QCOMPARE(model.valueText(row), value);
+        QCOMPARE(model.jsonText(row), json);
+        model.copy(row, true);
+        QCOMPARE(QGuiApplication::clipboard()->text(), json);
+        model.copy(row, false);
+        QCOMPARE(QGuiApplication::clipboard()->text(), value);
     }
 
     // Qt's model checker over the rows while one result text replaces another.

@@ -160,6 +160,34 @@ private slots:
                  QStringLiteral("Error: Gemini API error: Request contains an invalid argument."));
     }
 
+    // One press of "Add another URL" too many must not fail the batch: blank lines are no
+    // pages, and the result names the pages that ran.
+    void blankUrlLinesAreSkipped_data() {
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("ran");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("blank last line") << QStringList{page("alpha"), ""}
+                                         << QStringList{page("alpha")} << R"({"title":"ALPHA"})";
+        QTest::newRow("blank lines around and between")
+            << QStringList{" ", page("beta"), "\t", "", page("alpha"), "  "}
+            << QStringList{page("beta"), page("alpha")}
+            << R"([{"title":"BETA"},{"title":"ALPHA"}])";
+    }
+
+    void blankUrlLinesAreSkipped() {
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, ran);
+        QFETCH(QString, result);
+        run(urls);
+
+        QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
+        QCOMPARE(_results->size(), 1);
+        QCOMPARE(_results->first().at(0).toString(), result);
+        QCOMPARE(_results->first().at(1).toStringList(), ran);
+        QCOMPARE(_state->history()->count(), ran.size());
+        QCOMPARE(_busy, (QList<bool>{true, false}));
+    }
+
     void missingApiKeyIsShownAsAnErrorAndClearsTheFlag() {
         awaitTask(forgetApiKey());
         HistoryNotifier* history = _state->history();
@@ -167,7 +195,8 @@ private slots:
         QSignalSpy refreshed(history, &AsyncNotifier::statusChanged);
         run({page("alpha")});
 
-        QCOMPARE(messages(), QStringList{"Error: Exception: API Key is missing"});
+        QCOMPARE(messages(), QStringList{"Error: Exception: API Key is missing. Enter your Gemini "
+                                         "API key under Settings."});
         QCOMPARE(_results->size(), 0);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QCOMPARE(refreshed.size(), 0);
@@ -212,7 +241,10 @@ private slots:
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QCOMPARE(_results->size(), 1);
         QCOMPARE(_results->first().first().toString(), QStringLiteral(R"({"title":"ALPHA"})"));
-        QCOMPARE(_controller->usageText().left(19), QStringLiteral("1 page, 1 with data"));
+        QCOMPARE(_controller->usageText().left(43),
+                 QStringLiteral("1 of 2 pages done, 1 stopped, 1 with data, "));
+        // The result names the page that finished, not the one typed first or last.
+        QCOMPARE(_results->first().at(1).toStringList(), QStringList{page("alpha")});
         QCOMPARE(_state->history()->count(), 1);
         QCOMPARE(_state->history()->held().first().url(), page("alpha"));
     }

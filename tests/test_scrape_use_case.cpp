@@ -202,16 +202,29 @@ private slots:
     void usageSummaryWording_data() {
         QTest::addColumn<int>("pages");
         QTest::addColumn<int>("withData");
+        QTest::addColumn<int>("stoppedOf"); // the URLs of a stopped run; 0: not stopped
         QTest::addColumn<QString>("expected");
-        QTest::newRow("one") << 1 << 1 << "1 page, 1 with data, 1 prompt token, 1 response token";
-        QTest::newRow("thousands") << 1000 << 1000
+        QTest::newRow("one") << 1 << 1 << 0
+                             << "1 page, 1 with data, 1 prompt token, 1 response token";
+        QTest::newRow("thousands") << 1000 << 1000 << 0
                                    << "1,000 pages, 1,000 with data, 1,000 prompt tokens, "
                                       "1,000 response tokens";
+        QTest::newRow("stopped with one left")
+            << 2 << 2 << 3
+            << "2 of 3 pages done, 1 stopped, 2 with data, 2 prompt tokens, "
+               "2 response tokens";
+        QTest::newRow("stopped with one done")
+            << 1 << 0 << 1200
+            << "1 of 1,200 pages done, 1,199 stopped, 0 with data, "
+               "1 prompt token, 1 response token";
+        QTest::newRow("stopped after the last page finished")
+            << 2 << 1 << 2 << "2 pages, 1 with data, 2 prompt tokens, 2 response tokens";
     }
 
     void usageSummaryWording() {
         QFETCH(int, pages);
         QFETCH(int, withData);
+        QFETCH(int, stoppedOf);
         QFETCH(QString, expected);
         const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")}};
         ScrapeRun run;
@@ -221,6 +234,8 @@ private slots:
                               i < withData ? QStringLiteral("{}") : QStringLiteral("null")));
             run.tokenUsages.append(tessivo::TokenUsage{1, 1, 2});
         }
+        run.stopped = stoppedOf > 0;
+        run.requested = stoppedOf > 0 ? stoppedOf : pages;
         QCOMPARE(run.usageSummary(), expected);
     }
 

@@ -189,7 +189,7 @@ private slots:
     }
 
     // A run over two pages: its progress while it runs, then every row of its result with its
-    // key, then the history cards it left.
+    // key and each item with its page, then the history cards it left.
     void aRunReadsFromProgressToResultAndHistory() {
         showPage(0);
         QQuickItem* page = findItem(_window->contentItem(), [](QQuickItem* item) {
@@ -220,8 +220,8 @@ private slots:
             has(shownNodes(_window), QAccessible::Heading, "Extraction Result"), 20000);
         const QList<Node> result = shownNodes(_window);
         for (const QString& expected :
-             {QStringLiteral("ITEM 1"), QStringLiteral("TITLE: Product 3"),
-              QStringLiteral("DESCRIPTION: A lamp"), QStringLiteral("ITEM 2"),
+             {QStringLiteral("ITEM 1, .*/lamp"), QStringLiteral("TITLE: Product 3"),
+              QStringLiteral("DESCRIPTION: A lamp"), QStringLiteral("ITEM 2, .*/desk"),
               QStringLiteral("TITLE: Product 4")})
             QVERIFY2(has(result, QAccessible::StaticText, expected),
                      qPrintable(expected + "\n" + describe(result)));

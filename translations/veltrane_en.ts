@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="en">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>GNU LGPL v3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Linked dynamically</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>MIT License</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BSD 2-Clause License</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BSD 3-Clause License</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run as a separate program to render pages; not part of Veltrane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>SIL Open Font License 1.1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apache License 2.0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Veltrane</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turns web pages into structured data with Gemini.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Built with</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AdvancedSettingsCard</name>
     <message>
         <source>JavaScript Rendering</source>
@@ -32,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>ApiKeyNotice</name>
+    <message>
+        <source>No API key yet: extracting needs your Gemini API key.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>AsyncStatusView</name>
     <message>
         <source>Loading</source>
@@ -53,6 +119,13 @@
     <name>ConfirmDialog</name>
     <message>
         <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FailedChip</name>
+    <message>
+        <source>failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -113,6 +186,14 @@
     </message>
     <message>
         <source>Result Data</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open in browser</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Run again</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -307,6 +388,18 @@
         <source>Raw: %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Value copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy value</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy as JSON</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SchemaCard</name>
@@ -430,6 +523,18 @@
         <source>1 field</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Schema saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Template saved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Extraction finished: the result is on the New Scrape page</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ScrapingLoadingView</name>
@@ -515,6 +620,14 @@
         <source>More</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Veltrane</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>TemplateCard</name>
@@ -524,6 +637,10 @@
     </message>
     <message>
         <source>Delete Template</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use template</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -652,6 +769,10 @@
     </message>
     <message>
         <source>No saved schemas found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Enter your Gemini API key under Settings.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -42,6 +42,15 @@ void MainApp::loadFonts() {
     QGuiApplication::setFont(font);
 }
 
+void MainApp::nameApplication() {
+    QGuiApplication::setApplicationName(QStringLiteral("veltrane"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(VELTRANE_VERSION));
+    // The desktop matches the window to its menu entry and icon by these.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Veltrane"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.veltrane.Veltrane.svg")));
+}
+
 MainApp::MainApp(AppState& state) {
     AppState::setInstance(&state);
     QCoro::Qml::registerTypes();
@@ -71,11 +80,7 @@ bool displayAvailable() {
 int runWindow(int argc, char* argv[]) {
     MainApp::prepareStyle();
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("veltrane"));
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Veltrane"));
-    // The desktop matches the window to its menu entry and icon by these.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.veltrane.Veltrane"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/org.veltrane.Veltrane.svg")));
+    MainApp::nameApplication();
     MainApp::loadFonts();
     AppState state;
     MainApp window(state);

@@ -18,6 +18,8 @@ public:
     static void prepareStyle();
     // After the application object, before any text is laid out.
     static void loadFonts();
+    // The names and version the desktop and "About Veltrane" show.
+    static void nameApplication();
 
     explicit MainApp(AppState& state);
 

@@ -5,6 +5,7 @@
 #include "cli/usage_error.h"
 #include "data/models/scrape_history_model.h"
 #include <tessivo/control_characters.h>
+#include <tessivo/json_text.h>
 
 #include <limits>
 
@@ -17,7 +18,7 @@ QString statusText(const ScrapeHistory& entry) {
 }
 
 QString prettyResult(const QString& resultData) {
-    const auto json = tessivo::Json::parse(tessivo::toUtf8(resultData), nullptr, false);
+    const auto json = tessivo::parseJsonOrDiscarded(tessivo::toUtf8(resultData));
     return json.is_discarded() ? resultData : tessivo::fromUtf8(json.dump(2));
 }
 

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <set>
 
 namespace veltrane::cli::schema_source {
 
@@ -69,6 +70,44 @@ tessivo::FieldSchema fromFieldOptions(const QStringList& options) {
     return schema;
 }
 
+// The number of distinct names in a JSON text's top map (0 for anything else), read without
+// building the value: a file too large for a schema should not cost its whole size in memory.
+qsizetype topLevelNames(const std::string& text) {
+    struct Counter : nlohmann::json_sax<tessivo::Json> {
+        int depth = 0;
+        bool topIsMap = false;
+        std::set<std::string> names;
+
+        bool value() { return true; }
+        bool null() override { return value(); }
+        bool boolean(bool) override { return value(); }
+        bool number_integer(number_integer_t) override { return value(); }
+        bool number_unsigned(number_unsigned_t) override { return value(); }
+        bool number_float(number_float_t, const string_t&) override { return value(); }
+        bool string(string_t&) override { return value(); }
+        bool binary(binary_t&) override { return value(); }
+        bool start_object(std::size_t) override {
+            if (depth == 0)
+                topIsMap = true;
+            return ++depth <= tessivo::maxJsonDepth;
+        }
+        bool key(string_t& name) override {
+            if (depth == 1)
+                names.insert(name);
+            return true;
+        }
+        bool end_object() override { return --depth, true; }
+        bool start_array(std::size_t) override { return ++depth <= tessivo::maxJsonDepth; }
+        bool end_array() override { return --depth, true; }
+        bool parse_error(std::size_t, const std::string&,
+                         const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } counter;
+    const bool whole = tessivo::Json::sax_parse(text, &counter);
+    return whole && counter.topIsMap ? qsizetype(counter.names.size()) : 0;
+}
+
 tessivo::FieldSchema fromFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,13 +118,13 @@ tessivo::FieldSchema fromFile(const QString& path) {
     try {
         json = tessivo::parseJsonWithinLimits(text, size_t(tessivo::maxSchemaFields));
     } catch (const tessivo::Json::exception&) {
-        // Too large to read in order, or not JSON: an unordered map counts quickly which.
-        const auto unordered = nlohmann::json::parse(text, nullptr, false);
-        if (unordered.is_object() && qsizetype(unordered.size()) > tessivo::maxSchemaFields)
+        // Too large to read in order, or not JSON: counting the top map's names tells which.
+        const qsizetype fields = topLevelNames(text);
+        if (fields > tessivo::maxSchemaFields)
             throw UsageError(
                 QStringLiteral("The schema file %1 has %2 fields; a schema may have at most "
                                "1,000")
-                    .arg(path, QLocale(QLocale::English).toString(qsizetype(unordered.size()))));
+                    .arg(path, QLocale(QLocale::English).toString(fields)));
     }
     try {
         if (json.is_object())

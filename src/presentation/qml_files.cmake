@@ -8,11 +8,14 @@ set(VELTRANE_QML_FILES
     pages/ScrapePage.qml
     pages/SettingsPage.qml
     pages/TemplatesPage.qml
+    widgets/AboutDialog.qml
     widgets/ActionBottomBar.qml
     widgets/AdvancedSettingsCard.qml
     widgets/AdvancedSettingsSection.qml
+    widgets/ApiKeyNotice.qml
     widgets/AppButton.qml
     widgets/AppDialog.qml
+    widgets/AppMenu.qml
     widgets/AppText.qml
     widgets/AppTextField.qml
     widgets/AsyncListBody.qml
@@ -23,6 +26,7 @@ set(VELTRANE_QML_FILES
     widgets/CardEntrance.qml
     widgets/ConfirmDialog.qml
     widgets/EmptyStateView.qml
+    widgets/FailedChip.qml
     widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml

@@ -11,6 +11,7 @@
 
 #include <QCoroQml>
 #include <QCoroTask>
+#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -48,7 +49,17 @@ public:
         });
         setGeminiLatency(300);
         qputenv("TESSIVO_GEMINI_BASE_URL", _gemini.baseUrl().toUtf8());
+        // Qt.openUrlExternally() hands web addresses here instead of to a browser.
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), this, "openUrl");
     }
+    ~TestServers() override {
+        for (const char* scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+    }
+
+    // The addresses the window asked the desktop to open, oldest first.
+    Q_INVOKABLE QStringList openedUrls() const { return _opened; }
 
     Q_INVOKABLE QString pageUrl(const QString& name) const {
         return _pages.url(QStringLiteral("/") + name);
@@ -96,9 +107,13 @@ public:
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));
     }
 
+public slots:
+    void openUrl(const QUrl& url) { _opened << url.toString(); }
+
 private:
     HttpTestServer _pages;
     FakeGeminiServer _gemini;
+    QStringList _opened;
 };
 
 class QmlTestSetup : public QObject {
@@ -107,6 +122,7 @@ class QmlTestSetup : public QObject {
 public slots:
     void applicationAvailable() {
         veltrane::MainApp::prepareStyle();
+        veltrane::MainApp::nameApplication();
         veltrane::MainApp::loadFonts();
         _home = std::make_unique<TemporaryConfigHome>();
         _servers = std::make_unique<TestServers>();

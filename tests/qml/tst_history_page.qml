@@ -108,7 +108,8 @@ TestCase {
         verify(find.shows("https://seed.test/item-1"))
 
         find.type("Search history...", "SEED 11")
-        tryVerify(() => AppState.history.count === 11) // item-11 and item-110 to item-119
+        // Every keystroke searches; on a loaded machine the last answer can take a while.
+        tryVerify(() => AppState.history.count === 11, 20000) // item-11 and item-110 to item-119
         // Cards of the unfiltered list may still be on their way out for a moment.
         tryVerify(() => cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
         find.type("Search history...", "no such thing")
@@ -116,5 +117,49 @@ TestCase {
         find.type("Search history...", "")
         tryVerify(() => AppState.history.count >= 50 && cards().length > 0)
         verify(!find.shows("No matching entries"))
+    }
+
+    SignalSpy {
+        id: runAgain
+        target: page
+        signalName: "runAgain"
+    }
+
+    function failedChips() {
+        return find.all(item => item.text === "failed" && item.font !== undefined)
+    }
+
+    // A failed entry says so in its card and its details; the details open its page in the
+    // browser or hand it to the scrape page to run again.
+    function test_4_failed_entries_and_their_actions() {
+        awaited(AppState.history.clear())
+        testServers.seedHistory(1)
+        awaited(controller.handleScrape([testServers.pageUrl("shelf")], [["title", "string"]], "",
+                                        false, 1, false))
+        awaited(AppState.history.refresh())
+        tryVerify(() => cards().length === 2)
+        compare(failedChips().length, 1)
+        const failedCard = cards().find(card => card.Accessible.name.startsWith("https://seed.test/item-1, ")
+                                        && card.Accessible.name.endsWith(", failed"))
+        verify(failedChips()[0].mapToItem(failedCard, 0, 0).y < failedCard.height,
+               "the chip is in the failed entry's card")
+
+        mouseClick(failedCard)
+        tryVerify(() => find.shows("Extraction Details"))
+        compare(failedChips().length, 2)
+        find.click("Open in browser")
+        compare(testServers.openedUrls(), ["https://seed.test/item-1"])
+        find.click("Run again")
+        compare(runAgain.count, 1)
+        compare(runAgain.signalArguments[0][0].url, "https://seed.test/item-1")
+        compare(runAgain.signalArguments[0][0].customInstructions, "Seed 1")
+        tryVerify(() => !find.shows("Extraction Details"))
+
+        // An entry with data has no chip in its details either.
+        mouseClick(cards().find(card => card.Accessible.name.startsWith(testServers.pageUrl("shelf") + ", ")))
+        tryVerify(() => find.shows("Extraction Details"))
+        compare(failedChips().length, 1)
+        find.click("Close")
+        tryVerify(() => !find.shows("Extraction Details"))
     }
 }

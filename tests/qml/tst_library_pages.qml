@@ -217,4 +217,17 @@ TestCase {
         verify(find.shows("wide23"))
         verify(!find.shows("wide24"))
     }
+
+    // A full-width button keeps its label in the middle.
+    function test_8_save_changes_is_centred_in_its_button() {
+        showing = "schemas"
+        awaited(AppState.savedSchemas.saveSchema("Centred", [["a", "string"]]))
+        tryVerify(() => find.named("Edit Schema").length === 1)
+        openEditor("Edit Schema", 1)
+        const button = find.one("Save Changes")
+        const label = find.texts("Save Changes")[0]
+        const middle = item => item.mapToItem(null, item.width / 2, 0).x
+        verify(button.width > 2 * label.width, "a full-width button")
+        fuzzyCompare(middle(label), middle(button), 1)
+    }
 }

@@ -22,6 +22,13 @@ TestCase {
         anchors.fill: parent
     }
 
+    // Messages of an earlier test must not hold up this one's.
+    function init() {
+        scaffold.messageBar.duration = 150
+        tryVerify(() => !scaffold.messageBar.visible && scaffold.messageBar._queue.length === 0,
+                  10000)
+    }
+
     function test_starts_on_the_scrape_page() {
         verify(find.shows("New Extraction"))
         verify(find.one("New Scrape").Accessible.selected)
@@ -95,5 +102,150 @@ TestCase {
         tryVerify(() => !AppState.scrapingLoading.loading, 10000)
         tryVerify(() => !window.visible)
         testServers.setGeminiLatency(300)
+    }
+
+    function awaited(task) {
+        let done = false
+        task.then(() => done = true)
+        tryVerify(() => done, 10000)
+    }
+
+    function scrapePage() {
+        find.click("New Scrape")
+        tryVerify(() => find.all(item => item.objectName === "scrapePage").length === 1)
+        return find.all(item => item.objectName === "scrapePage")[0]
+    }
+
+    function rect(item) {
+        const topLeft = item.mapToItem(null, 0, 0)
+        return { left: topLeft.x, top: topLeft.y, right: topLeft.x + item.width,
+                 bottom: topLeft.y + item.height }
+    }
+
+    // Messages show over the page area, clear of the sidebar and of START, and above an open
+    // dialog or sheet.
+    function test_messages_show_above_everything_within_the_page_column() {
+        scrapePage()
+        scaffold.messageBar.duration = 60000
+        scaffold.showMessage("Result copied")
+        tryVerify(() => find.shows("Result copied"))
+        const label = rect(find.texts("Result copied")[0])
+        const sidebarRow = rect(find.one("New Scrape"))
+        const start = rect(find.one("START EXTRACTION"))
+        verify(label.left > sidebarRow.right, "clear of the sidebar")
+        verify(label.bottom < start.top, "clear of the bottom bar")
+
+        scaffold.aboutDialog.open()
+        tryVerify(() => find.shows("About Veltrane"))
+        const overlay = scaffold.messageBar.parent
+        const middle = find.texts("Result copied")[0].mapToItem(overlay, 10, 5)
+        // Drawn last: every other overlay item under the message (the dialog's shade) has a
+        // lower z.
+        const under = Array.from(overlay.children).filter(item => item !== scaffold.messageBar
+            && item.visible && item.contains(overlay.mapToItem(item, middle.x, middle.y)))
+        verify(under.length > 0, "the dialog's shade lies under the message")
+        for (const item of under)
+            verify(item.z < scaffold.messageBar.z, String(item) + " is drawn over the message")
+        scaffold.aboutDialog.close()
+        tryVerify(() => !find.shows("About Veltrane"))
+        scaffold.messageBar.duration = 150
+        tryVerify(() => !find.shows("Result copied"), 5000)
+    }
+
+    // The user panel's menu: Settings, and About with the version and the licences.
+    function test_more_menu_opens_settings_and_about() {
+        find.click("More")
+        tryVerify(() => find.named("About Veltrane").length === 1)
+        find.click("About Veltrane")
+        tryVerify(() => find.shows("Built with"))
+        verify(find.all(item => /^Version \d+\.\d+\.\d+$/.test(item.text)).length === 1,
+               "the version")
+        for (const line of ["Qt 6 — GNU LGPL v3", "QCoro — MIT License",
+                            "QtKeychain — BSD 2-Clause License", "nlohmann/json — MIT License",
+                            "Chromium — BSD 3-Clause License"])
+            verify(find.shows(line), line)
+        find.click("Close")
+        tryVerify(() => !find.shows("Built with"))
+
+        find.click("More")
+        tryVerify(() => find.named("About Veltrane").length === 1)
+        mouseClick(find.named("Settings").find(item => item.menu !== undefined))
+        tryCompare(scaffold, "currentIndex", 4)
+        verify(find.shows("API Configuration"))
+        find.click("New Scrape")
+    }
+
+    // "PREDEFINED" on the Templates page and "SYSTEM" in the picker: two words, one style.
+    function test_badges_share_one_style() {
+        find.click("Templates")
+        tryVerify(() => find.shows("PREDEFINED"))
+        const predefined = find.texts("PREDEFINED")[0]
+        const look = text => [text.font.pixelSize, text.font.bold, String(text.color),
+                              text.parent.height, text.parent.radius, String(text.parent.color)]
+        const expected = look(predefined)
+        scrapePage()
+        find.click("Browse All")
+        tryVerify(() => find.shows("SYSTEM"))
+        compare(look(find.texts("SYSTEM")[0]), expected)
+        find.click("Close")
+        tryVerify(() => !find.shows("SYSTEM"))
+    }
+
+    // Ending a run on another page is announced; on the scrape page the result says it.
+    function test_a_run_that_ends_on_another_page_says_so_data() {
+        return [ { tag: "away", away: true }, { tag: "on the page", away: false } ]
+    }
+
+    function test_a_run_that_ends_on_another_page_says_so(data) {
+        awaited(AppState.apiKey.save("test-api-key"))
+        const page = scrapePage()
+        const said = []
+        const collect = text => said.push(text)
+        page.message.connect(collect)
+        testServers.setGeminiLatency(1500)
+        find.type("https://example.com/item1", testServers.pageUrl("away"))
+        find.click("START EXTRACTION")
+        tryVerify(() => AppState.scrapingLoading.loading, 5000)
+        if (data.away)
+            find.click("History")
+        tryVerify(() => page.resultText !== null, 20000)
+        testServers.setGeminiLatency(300)
+        page.message.disconnect(collect)
+        const finished = "Extraction finished: the result is on the New Scrape page"
+        compare(said.includes(finished), data.away)
+        scrapePage()
+        tryVerify(() => find.named("Start New").length === 1, 10000)
+        find.click("Start New")
+        tryVerify(() => find.shows("START EXTRACTION"))
+    }
+
+    // "Use template" and "Run again" fill the scrape page and show it.
+    function test_use_template_and_run_again_fill_the_scrape_page() {
+        find.click("Templates")
+        tryVerify(() => find.named("Use template").length > 0)
+        const template = AppState.templates.get(0)
+        mouseClick(find.named("Use template")[0])
+        tryCompare(scaffold, "currentIndex", 0)
+        tryVerify(() => find.named("Field Name").map(field => field.text).join()
+                  === template.fieldNames.join())
+        verify(find.one(template.name).Accessible.checked)
+        compare(find.one("Add context, filter rules, or formatting preferences...").text,
+                template.customInstructions)
+
+        testServers.seedHistory(1)
+        awaited(AppState.history.refresh())
+        find.click("History")
+        const card = () => find.all(item => item.Accessible.role === Accessible.Button
+                                            && item.Accessible.name.startsWith("https://seed.test/item-1, "))
+        tryVerify(() => card().length === 1)
+        mouseClick(card()[0])
+        tryVerify(() => find.shows("Extraction Details"))
+        find.click("Run again")
+        tryCompare(scaffold, "currentIndex", 0)
+        tryVerify(() => find.named("Field Name").map(field => field.text).join() === "title")
+        compare(find.one("https://example.com/item1").text, "https://seed.test/item-1")
+        compare(find.named("Remove URL").length, 0)
+        compare(find.one("Add context, filter rules, or formatting preferences...").text, "Seed 1")
+        verify(!find.one(template.name).Accessible.checked)
     }
 }

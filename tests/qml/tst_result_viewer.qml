@@ -56,4 +56,47 @@ TestCase {
         tryVerify(() => find.shows("Raw: Sorry, no data here"))
         compare(shownRows(), [])
     }
+
+    SignalSpy {
+        id: viewerMessages
+        target: viewer
+        signalName: "message"
+    }
+
+    TextEdit {
+        id: pasteTarget
+    }
+
+    function clipboardText() {
+        pasteTarget.text = ""
+        pasteTarget.paste()
+        return pasteTarget.text
+    }
+
+    // A right-click on a row offers to copy what it stands for, as text or as JSON.
+    function test_context_menu_copies_a_value_data() {
+        return [
+            { tag: "text value", row: "Product 3", item: "Copy value", copied: "Product 3" },
+            { tag: "text value as JSON", row: "Product 3", item: "Copy as JSON",
+              copied: '"Product 3"' },
+            { tag: "number as written", row: "12.50", item: "Copy value", copied: "12.50" },
+            { tag: "key of a list", row: "TAGS", item: "Copy as JSON", copied: '["new","sale"]' },
+            { tag: "item heading", row: "ITEM 2", item: "Copy value", copied: "sale" }
+        ]
+    }
+
+    function test_context_menu_copies_a_value(data) {
+        viewer.text = '{"title":"Product 3","price":12.50,"tags":["new","sale"]}'
+        tryVerify(() => shownRows().length === 10)
+        viewerMessages.clear()
+        const row = find.all(item => item.kind !== undefined && item.text === data.row)[0]
+        mouseClick(row, row.indent + 4, row.height / 2, Qt.RightButton)
+        tryVerify(() => find.named("Copy as JSON").length === 1)
+        verify(find.named("Copy value").length === 1)
+        find.click(data.item)
+        tryVerify(() => find.named("Copy as JSON").length === 0)
+        compare(clipboardText(), data.copied)
+        compare(viewerMessages.count, 1)
+        compare(viewerMessages.signalArguments[0][0], "Value copied")
+    }
 }

@@ -33,10 +33,35 @@ TestCase {
         signalName: "message"
     }
 
+    SignalSpy {
+        id: openSettings
+        target: test.page
+        signalName: "openSettings"
+    }
+
+    function awaited(task) {
+        let done = false
+        task.then(() => done = true)
+        tryVerify(() => done, 10000)
+    }
+
+    function messageTexts() {
+        const texts = []
+        for (let i = 0; i < messages.count; ++i)
+            texts.push(messages.signalArguments[i][0])
+        return texts
+    }
+
     function initTestCase() {
         let saved = false
         AppState.apiKey.save("test-api-key").then(() => saved = true)
         tryVerify(() => saved, 10000)
+    }
+
+    // A test that takes the key away gives it back, also when it fails.
+    function cleanup() {
+        if (AppState.apiKey.key !== "test-api-key")
+            awaited(AppState.apiKey.save("test-api-key"))
     }
 
     // A fresh page for every test, once the template list has loaded.
@@ -140,20 +165,157 @@ TestCase {
         compare(find.one("https://example.com/item1").text, "https://shop.test/kept")
     }
 
-    function test_my_schemas_loads_a_saved_schema() {
-        find.click("Events") // selected chip and instructions must survive the schema pick
-        let saved = false
-        AppState.savedSchemas.saveSchema("Products", [["sku", "string"], ["price", "number"]])
-            .then(() => saved = true)
-        tryVerify(() => saved)
+    // A saved schema replaces the rows and, with them, the template: its chip is no longer
+    // selected and the instructions it brought go too; instructions the user typed stay.
+    function test_my_schemas_loads_a_saved_schema_data() {
+        return [
+            { tag: "after a template", template: "Events", typed: null, instructions: "" },
+            { tag: "after a template, instructions changed", template: "Events",
+              typed: "Only events in May", instructions: "Only events in May" },
+            { tag: "instructions typed, no template", template: "", typed: "Prices in EUR",
+              instructions: "Prices in EUR" }
+        ]
+    }
+
+    function test_my_schemas_loads_a_saved_schema(data) {
+        const instructions = find.one("Add context, filter rules, or formatting preferences...")
+        if (data.template !== "")
+            find.click(data.template)
+        if (data.typed !== null) {
+            // Typed over what was there (a long text scrolls, so no click into it).
+            instructions.forceActiveFocus()
+            instructions.selectAll()
+            keySequence(StandardKey.Delete)
+            for (const ch of data.typed)
+                keyClick(ch)
+            compare(instructions.text, data.typed)
+        }
+        const name = "Products " + data.tag
+        awaited(AppState.savedSchemas.saveSchema(name, [["sku", "string"], ["price", "number"]]))
         find.click("My Schemas")
-        tryVerify(() => find.named("Products").length === 1)
-        find.click("Products")
+        tryVerify(() => find.named(name).length === 1)
+        find.click(name)
         tryVerify(() => fieldNames().join() === "sku,price")
         compare(fieldTypes(), ["string", "number"])
+        verify(!find.one("Events").Accessible.checked)
+        compare(instructions.text, data.instructions)
+    }
+
+    // The chip stays selected only while the rows are the template's.
+    function test_template_chip_follows_the_rows_data() {
+        return [
+            { tag: "untouched", edit: () => {}, selected: true },
+            { tag: "blank row added", edit: () => find.click("Add Field"), selected: true },
+            { tag: "field renamed", edit: () => find.type("Field Name", "headline", 0),
+              selected: false },
+            { tag: "field removed", edit: () => mouseClick(find.named("Remove Field")[7]),
+              selected: false },
+            { tag: "type changed", edit: () => {
+                find.named("Field Type")[0].forceActiveFocus()
+                keyClick(Qt.Key_Down)
+            }, selected: false }
+        ]
+    }
+
+    function test_template_chip_follows_the_rows(data) {
+        find.click("Events")
+        tryVerify(() => fieldNames().length === 8)
         verify(find.one("Events").Accessible.checked)
-        verify(find.one("Add context, filter rules, or formatting preferences...").text
-               .startsWith("Extract event details"))
+        data.edit()
+        tryCompare(find.one("Events").Accessible, "checked", data.selected)
+        // Once cleared it stays cleared, whatever the rows do next.
+        if (!data.selected) {
+            find.click("Events")
+            verify(find.one("Events").Accessible.checked)
+        }
+    }
+
+    // One press of "Add another URL" too many: the blank line is no page and fails nothing.
+    function test_blank_url_lines_are_skipped() {
+        typeRows([["title", "string"]])
+        find.type("https://example.com/item1", testServers.pageUrl("first"))
+        find.click("Add another URL")
+        tryVerify(() => find.named("https://example.com/item2").length === 1)
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extraction Result"), 20000)
+        compare(messageTexts(), [])
+        verify(find.shows("TITLE"))
+        verify(!find.shows("ITEM 1"))
+        verify(find.all(item => String(item.text).startsWith("1 page, 1 with data, ")).length === 1)
+    }
+
+    // Each item of a run over several pages names its page, from the run's own URLs.
+    function test_items_show_their_urls() {
+        typeRows([["title", "string"]])
+        const urls = [testServers.pageUrl("north"), testServers.pageUrl("south")]
+        find.type("https://example.com/item1", urls[0])
+        find.click("Add another URL")
+        find.click("Add another URL")
+        tryVerify(() => find.named("https://example.com/item3").length === 1)
+        find.type("https://example.com/item3", urls[1])
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extraction Result"), 20000)
+        const headings = find.all(item => item.kind === "heading" && item.detail !== undefined)
+            .sort((a, b) => a.mapToItem(null, 0, 0).y - b.mapToItem(null, 0, 0).y)
+        compare(headings.map(row => row.text + " " + row.detail),
+                ["ITEM 1 " + urls[0], "ITEM 2 " + urls[1]])
+        for (const url of urls)
+            verify(find.all(item => item.text === url && item.parent.kind === "heading").length === 1,
+                   url + " beside its item")
+    }
+
+    // Without a key the page says so before START fails, and both say where to set one.
+    function test_missing_key_is_announced_with_the_way_to_settings() {
+        const notice = "No API key yet: extracting needs your Gemini API key."
+        verify(!find.shows(notice))
+        awaited(AppState.apiKey.save(""))
+        tryVerify(() => find.shows(notice))
+        find.click("Open Settings")
+        compare(openSettings.count, 1)
+
+        typeRows([["title", "string"]])
+        find.type("https://example.com/item1", testServers.pageUrl("keyless"))
+        find.click("START EXTRACTION")
+        tryCompare(messages, "count", 1, 10000)
+        compare(messages.signalArguments[0][0],
+                "Error: Exception: API Key is missing. Enter your Gemini API key under Settings.")
+        tryVerify(() => find.shows("START EXTRACTION"))
+        verify(find.shows(notice))
+
+        awaited(AppState.apiKey.save("test-api-key"))
+        tryVerify(() => !find.shows(notice))
+    }
+
+    // Saving needs a name: Save stays disabled and Enter does nothing while the name is blank;
+    // a save says so.
+    function test_name_dialog_needs_a_name_data() {
+        return [
+            { tag: "schema", button: "Save Schema", hint: "e.g. Products", saved: "Schema saved",
+              count: () => AppState.savedSchemas.count },
+            { tag: "template", button: "Save as Template", hint: "e.g. Real Estate",
+              saved: "Template saved", count: () => AppState.templates.count }
+        ]
+    }
+
+    function test_name_dialog_needs_a_name(data) {
+        const before = data.count()
+        find.click(data.button)
+        tryVerify(() => find.named(data.hint).length === 1)
+        const save = find.one("Save")
+        verify(!save.enabled)
+        // Both buttons on one line.
+        const middle = button => button.mapToItem(null, 0, button.height / 2).y
+        compare(middle(find.one("Cancel")), middle(save))
+        find.type(data.hint, "   ")
+        verify(!save.enabled)
+        keyClick(Qt.Key_Return)
+        verify(find.named(data.hint).length === 1, "the dialog stays open")
+        find.type(data.hint, " Named " + data.tag)
+        verify(save.enabled)
+        keyClick(Qt.Key_Return)
+        tryVerify(() => find.named(data.hint).length === 0)
+        tryVerify(() => data.count() === before + 1)
+        tryVerify(() => messageTexts().includes(data.saved))
     }
 
     function test_a_run_goes_busy_then_shows_the_result() {

@@ -148,6 +148,18 @@ TestCase {
         tryVerify(() => !find.shows("Extraction Details"))
     }
 
+    // A failed entry: its chip in the list, then its details with the reason.
+    function test_7b_history_failed() {
+        testServers.seedHistory(1)
+        awaited(AppState.history.refresh())
+        tryVerify(() => find.shows("failed"))
+        find.click("https://seed.test/item-1")
+        tryVerify(() => find.shows("Extraction Details"))
+        shoot("history-failed")
+        find.click("Close")
+        tryVerify(() => !find.shows("Extraction Details"))
+    }
+
     function test_8_schemas() {
         awaited(AppState.savedSchemas.saveSchema("Real estate listing — full detail", [
             ["title", "string"], ["price", "number"], ["currency", "string"], ["address", "string"],
@@ -186,5 +198,15 @@ TestCase {
     function test_9c_settings() {
         goTo("Settings", "API Configuration")
         shoot("settings")
+    }
+
+    function test_9d_about() {
+        find.click("More")
+        tryVerify(() => find.named("About Veltrane").length === 1)
+        find.click("About Veltrane")
+        tryVerify(() => find.shows("Built with"))
+        shoot("about")
+        find.click("Close")
+        tryVerify(() => !find.shows("Built with"))
     }
 }

@@ -10,7 +10,7 @@ namespace {
 using tessivo::Json;
 
 Json dataOf(const ScrapeHistory& record) {
-    return Json::parse(tessivo::toUtf8(record.resultData()));
+    return tessivo::parseJson(tessivo::toUtf8(record.resultData()));
 }
 
 QString asJson(const QList<ScrapeHistory>& records) {

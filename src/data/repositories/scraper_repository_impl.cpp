@@ -3,6 +3,7 @@
 #include "data/models/scrape_history_model.h"
 #include "data/repositories/stored_records.h"
 #include "domain/entities/failure_reason.h"
+#include "domain/repositories/settings_repository.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/tessivo.h>
 
@@ -18,7 +19,7 @@ const QString historyKey = QStringLiteral("scrape_history");
 
 const QString& requireApiKey(const std::optional<QString>& apiKey) {
     if (!apiKey || apiKey->isEmpty())
-        throw tessivo::PlainException(QStringLiteral("API Key is missing"));
+        throw MissingApiKeyException();
     return *apiKey;
 }
 

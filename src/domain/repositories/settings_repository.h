@@ -15,6 +15,13 @@ public:
     using tessivo::PlainException::PlainException;
 };
 
+// No API key is saved (or an empty one): the window says where to set it.
+class MissingApiKeyException : public tessivo::PlainException {
+public:
+    MissingApiKeyException()
+        : tessivo::PlainException(QStringLiteral("API Key is missing")) {}
+};
+
 // The user's Gemini API key.
 class SettingsRepository {
 public:

@@ -44,7 +44,15 @@ qint64 ScrapeRun::responseTokens() const {
 }
 
 QString ScrapeRun::usageSummary() const {
-    return counted(records.size(), QStringLiteral("page"), QStringLiteral("pages")) +
+    const QLocale english(QLocale::English);
+    const QString pages =
+        stopped && requested > records.size()
+            ? QStringLiteral("%1 of %2 done, %3 stopped")
+                  .arg(english.toString(records.size()),
+                       counted(requested, QStringLiteral("page"), QStringLiteral("pages")),
+                       english.toString(requested - records.size()))
+            : counted(records.size(), QStringLiteral("page"), QStringLiteral("pages"));
+    return pages +
            QStringLiteral(", %1 with data, ")
                .arg(QLocale(QLocale::English).toString(pagesWithData())) +
            counted(promptTokens(), QStringLiteral("prompt token"),
@@ -74,6 +82,7 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
     if (stop.isStopped()) {
         ScrapeRun stopped;
         stopped.stopped = true;
+        stopped.requested = urls.size();
         co_return stopped;
     }
     QList<ScraperRepository::ScrapeOutcome> outcomes;
@@ -89,6 +98,7 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
     }
     ScrapeRun run;
     run.stopped = stop.isStopped();
+    run.requested = urls.size();
     for (const auto& outcome : outcomes) {
         run.records.append(
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)

@@ -11,12 +11,14 @@ namespace veltrane {
 struct ScrapeRun {
     QList<ScrapeHistory> records;
     QList<std::optional<tessivo::TokenUsage>> tokenUsages; // one per record
-    bool stopped = false; // then the records are those of the URLs that had finished
+    bool stopped = false;    // then the records are those of the URLs that had finished
+    qsizetype requested = 0; // the URLs the run was given
 
     int pagesWithData() const;
     qint64 promptTokens() const;
     qint64 responseTokens() const;
-    // "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
+    // "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"; after a stop
+    // that left pages unfinished, "2 of 3 pages done, 1 stopped, 2 with data, …"
     QString usageSummary() const;
 };
 

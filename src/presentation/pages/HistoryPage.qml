@@ -12,6 +12,8 @@ Item {
     readonly property alias list: body.list
 
     signal message(string text)
+    // "Run again" in an entry's details: its URL, fields and instructions to the scrape page.
+    signal runAgain(var entry)
 
     function confirmClear() {
         confirm.ask(qsTr("Clear History"), qsTr("Are you sure you want to delete all history?"), qsTr("Clear"),
@@ -30,6 +32,7 @@ Item {
     HistoryDetailsSheet {
         id: details
         onMessage: text => page.message(text)
+        onRunAgain: entry => page.runAgain(entry)
     }
 
     ColumnLayout {

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Veltrane
 
 // The sidebar and the page area: all five pages are built at once and kept alive; only the
-// selected one shows. One message bar serves the whole window.
+// selected one shows. One message bar serves the whole window, drawn above everything (sheets
+// and dialogs included) over the page area, clear of the scrape page's bottom bar.
 Item {
     id: scaffold
 
@@ -17,6 +18,7 @@ Item {
         { "title": qsTr("Settings"), "icon": "settings" }
     ]
     property alias messageBar: messageBar
+    property alias aboutDialog: about
 
     function showMessage(text) {
         messageBar.show(text)
@@ -30,6 +32,8 @@ Item {
             entries: scaffold.entries
             currentIndex: pages.currentIndex
             onSelected: index => pages.currentIndex = index
+            onSettingsRequested: pages.currentIndex = 4
+            onAboutRequested: about.open()
             Layout.fillHeight: true
         }
 
@@ -41,12 +45,18 @@ Item {
             Layout.fillHeight: true
 
             ScrapePage {
+                id: scrapePage
                 objectName: "scrapePage"
                 onMessage: text => scaffold.showMessage(text)
+                onOpenSettings: pages.currentIndex = 4
             }
             HistoryPage {
                 objectName: "historyPage"
                 onMessage: text => scaffold.showMessage(text)
+                onRunAgain: entry => {
+                    scrapePage.loadEntry(entry)
+                    pages.currentIndex = 0
+                }
             }
             SchemasPage {
                 objectName: "schemasPage"
@@ -55,6 +65,10 @@ Item {
             TemplatesPage {
                 objectName: "templatesPage"
                 onMessage: text => scaffold.showMessage(text)
+                onUseTemplate: template => {
+                    scrapePage.useTemplate(template)
+                    pages.currentIndex = 0
+                }
             }
             SettingsPage {
                 objectName: "settingsPage"
@@ -99,12 +113,24 @@ Item {
         function onMessage(text) { scaffold.showMessage(text) }
     }
 
+    AboutDialog {
+        id: about
+    }
+
+    // In the window's overlay, above the popups there, placed over the page area.
     MessageBar {
         id: messageBar
 
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        z: 10
+        readonly property point origin: {
+            scaffold.width; scaffold.height; pages.x
+            return pages.mapToItem(parent, 0, 0)
+        }
+
+        // The scaffold's overlay, not the bar's own: the bar has no window until it is placed.
+        parent: scaffold.Overlay.overlay
+        z: 1000
+        x: origin.x
+        width: pages.width
+        y: origin.y + pages.height - height - scrapePage.bottomBarHeight
     }
 }

@@ -14,9 +14,20 @@ Item {
     property string selectedTemplateId
     readonly property string mode: busy ? "busy" : (resultText !== null ? "result" : "input")
     readonly property var typeNames: schemaFields.typeNames
-    property var _runUrls: []
+    // The URL of each page in the result, in its order.
+    property var _resultUrls: []
+    // The loaded template's fields (as schema() gives them) and instructions: its chip stays
+    // selected while the rows still match it, and its instructions go with it.
+    property string _templateRows
+    property string _templateInstructions
+    readonly property bool keyMissing: AppState.apiKey.status === AsyncStatus.Data
+                                       && AppState.apiKey.key === ""
+
+    // The message bar keeps clear of it on every page.
+    readonly property real bottomBarHeight: bottomBar.implicitHeight
 
     signal message(string text)
+    signal openSettings
 
     // A run took the focus with its start button; when it ends, the focus goes to the result's
     // first action, or back to the start button when there is no result.
@@ -47,15 +58,38 @@ Item {
     }
 
     function loadTemplate(template) {
-        selectedTemplateId = template.entryId
         schemaFields.load(template.fieldNames, template.fieldTypes)
+        _templateRows = JSON.stringify(schemaFields.schema())
+        selectedTemplateId = template.entryId
         instructions.text = template.customInstructions
+        _templateInstructions = template.customInstructions
         advanced.listMode = template.listMode
     }
 
+    // From another page: the template's fields and instructions, ready to run.
+    function useTemplate(template) {
+        resultText = null
+        loadTemplate(template)
+    }
+
+    // A history entry's URL, fields and instructions, ready to run again.
+    function loadEntry(entry) {
+        resultText = null
+        urlFields.clear()
+        urlFields.append({ "text": entry.url })
+        schemaFields.load(entry.fieldNames, entry.fieldTypes)
+        instructions.text = entry.customInstructions || ""
+        selectedTemplateId = ""
+        _templateInstructions = ""
+    }
+
+    function _checkTemplateRows() {
+        if (selectedTemplateId !== "" && JSON.stringify(schemaFields.schema()) !== _templateRows)
+            selectedTemplateId = ""
+    }
+
     function start() {
-        _runUrls = urlTexts()
-        controller.handleScrape(_runUrls, currentSchema(), instructions.text,
+        controller.handleScrape(urlTexts(), currentSchema(), instructions.text,
                                 advanced.useJavaScript, advanced.concurrency,
                                 advanced.leanPageText, advanced.listMode)
     }
@@ -74,14 +108,20 @@ Item {
         })
     }
 
+    // Instructions a template put in leave with its fields; instructions the user typed or
+    // changed stay.
     function loadSchema(schema) {
         schemaFields.load(schema.fieldNames, schema.fieldTypes)
         advanced.listMode = schema.listMode
+        if (selectedTemplateId === "" && instructions.text === _templateInstructions)
+            instructions.text = ""
+        _templateInstructions = ""
     }
 
     function saveSchema() {
         nameDialog.ask(qsTr("Save Schema"), qsTr("e.g. Products"), function (name) {
             AppState.savedSchemas.saveSchema(name, currentSchema(), advanced.listMode)
+                .then(() => page.message(qsTr("Schema saved")))
         })
     }
 
@@ -89,6 +129,7 @@ Item {
         nameDialog.ask(qsTr("Save as Template"), qsTr("e.g. Real Estate"), function (name) {
             AppState.templates.saveTemplate(name, currentSchema(), instructions.text,
                                             advanced.listMode)
+                .then(() => page.message(qsTr("Template saved")))
         })
     }
 
@@ -106,9 +147,22 @@ Item {
         Component.onCompleted: load(["title", "description"], ["string", "string"])
     }
 
+    Connections {
+        target: schemaFields
+        function onDataChanged() { page._checkTemplateRows() }
+        function onRowsInserted() { page._checkTemplateRows() }
+        function onRowsRemoved() { page._checkTemplateRows() }
+        function onModelReset() { page._checkTemplateRows() }
+    }
+
     ScrapeController {
         id: controller
-        onResultReady: text => page.resultText = text
+        onResultReady: (text, urls) => {
+            page._resultUrls = urls
+            page.resultText = text
+            if (!page.visible)
+                page.message(qsTr("Extraction finished: the result is on the New Scrape page"))
+        }
         onMessage: text => page.message(text)
     }
 
@@ -162,6 +216,12 @@ Item {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.margins: Theme.spacingPage
                     spacing: Theme.spacingSection
+
+                    ApiKeyNotice {
+                        visible: page.keyMissing && page.mode === "input"
+                        onOpenSettings: page.openSettings()
+                        Layout.fillWidth: true
+                    }
 
                     SectionCard {
                         title: qsTr("Target URL(s)")
@@ -238,7 +298,7 @@ Item {
                                 // Its button has gone: the focus goes back to the first URL.
                                 urlList.focusLine(0)
                             }
-                            urls: page._runUrls
+                            urls: page._resultUrls
                             onMessage: text => page.message(text)
                         }
                     }

@@ -6,6 +6,9 @@ import Veltrane
 LibraryPage {
     id: page
 
+    // "Use template": load it into the scrape page.
+    signal useTemplate(var template)
+
     title: qsTr("Extraction Templates")
     notifier: AppState.templates
     emptyIcon: "dashboard_customize"
@@ -24,6 +27,11 @@ LibraryPage {
         enterDelay: index * 50
         onEditRequested: page.edit(entryId)
         onDeleteRequested: page.confirmDelete(() => AppState.templates.deleteTemplate(entryId))
+        onUseRequested: {
+            const template = page.find(entryId)
+            if (template)
+                page.useTemplate(template)
+        }
     }
 
     TemplateEditSheet {

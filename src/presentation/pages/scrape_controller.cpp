@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <tessivo/schema_limits.h>
 
+#include "domain/repositories/settings_repository.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "presentation/providers/record_values.h"
 #include <tessivo/exceptions.h>
@@ -30,9 +31,9 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
                                                   QString customInstructions, bool useJavaScript,
                                                   int concurrency, bool leanPageText,
                                                   bool listMode) {
-    const bool anyUrl = std::any_of(urls.cbegin(), urls.cend(),
-                                    [](const QString& url) { return !url.trimmed().isEmpty(); });
-    if (!anyUrl) {
+    // A blank line is a line too many, not a page: one would fail the whole batch.
+    urls.removeIf([](const QString& url) { return url.trimmed().isEmpty(); });
+    if (urls.isEmpty()) {
         emit message(tr("Please enter at least one URL"));
         co_return;
     }
@@ -101,7 +102,11 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
         if (self && !done.records.isEmpty()) {
             self->setUsageText(done.usageSummary());
             self->setFailures(done.records);
-            emit self->resultReady(resultText(done.records));
+            // The URLs of the records, not of the request: after Stop they are fewer.
+            QStringList resultUrls;
+            for (const auto& record : std::as_const(done.records))
+                resultUrls << record.url();
+            emit self->resultReady(resultText(done.records), resultUrls);
             // Each failure names its page and reason in the list; the bar says it at once.
             const qsizetype failed = self->_failures.size();
             if (failed == 1 && done.records.size() == 1)
@@ -112,6 +117,9 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
                     << QStringLiteral("%1 of %2 pages failed").arg(failed).arg(done.records.size());
         }
         co_await state.history()->refreshAsync();
+    } catch (const MissingApiKeyException& error) {
+        messages << tr("Error: %1").arg(error.toString()) + QStringLiteral(". ") +
+                        tr("Enter your Gemini API key under Settings.");
     } catch (...) {
         messages << tr("Error: %1").arg(tessivo::errorText(std::current_exception()));
     }
@@ -139,7 +147,7 @@ QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
         return records.first().resultData();
     tessivo::Json results = tessivo::Json::array();
     for (const auto& record : records)
-        results.push_back(tessivo::Json::parse(tessivo::toUtf8(record.resultData())));
+        results.push_back(tessivo::parseJson(tessivo::toUtf8(record.resultData())));
     return tessivo::compactJson(results);
 }
 

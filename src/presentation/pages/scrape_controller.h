@@ -63,7 +63,8 @@ public:
     static QString resultText(const QList<ScrapeHistory>& records);
 
 signals:
-    void resultReady(const QString& text);
+    // urls: the URL of each page in the result, in its order.
+    void resultReady(const QString& text, const QStringList& urls);
     void message(const QString& text);
     void pagesChanged();
     void usageTextChanged();

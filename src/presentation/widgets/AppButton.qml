@@ -35,23 +35,31 @@ Button {
 
     FocusRing {}
 
-    contentItem: Row {
-        spacing: Theme.spacingSmall
-        opacity: button.enabled ? 1 : 0.5
+    // Centred, so that a button wider than its label (a full-width one) keeps it in the middle.
+    contentItem: Item {
+        // No id inside: the style's content item is replaced before it is ever built.
+        implicitWidth: children[0].implicitWidth
+        implicitHeight: children[0].implicitHeight
 
-        Icon {
-            visible: button.iconName !== ""
-            name: button.iconName
-            size: button.compact ? 16 : 18
-            color: button.foreground
-            anchors.verticalCenter: parent.verticalCenter
-        }
-        AppText {
-            text: button.text
-            font: button.font
-            Accessible.ignored: true
-            color: button.foreground
-            anchors.verticalCenter: parent.verticalCenter
+        Row {
+            anchors.centerIn: parent
+            spacing: Theme.spacingSmall
+            opacity: button.enabled ? 1 : 0.5
+
+            Icon {
+                visible: button.iconName !== ""
+                name: button.iconName
+                size: button.compact ? 16 : 18
+                color: button.foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            AppText {
+                text: button.text
+                font: button.font
+                Accessible.ignored: true
+                color: button.foreground
+                anchors.verticalCenter: parent.verticalCenter
+            }
         }
     }
 

@@ -1,13 +1,12 @@
 import QtQuick
 import Veltrane
 
-// A small tinted tag such as "PREDEFINED" or "SYSTEM".
+// A small tinted tag such as "PREDEFINED" or "SYSTEM", one style wherever it is shown.
 Rectangle {
     property alias text: label.text
-    property int verticalPadding: Theme.spacingXSmall
 
     implicitWidth: label.implicitWidth + 2 * Theme.spacingXSmall
-    implicitHeight: label.implicitHeight + verticalPadding
+    implicitHeight: label.implicitHeight + Theme.spacingXSmall
     radius: 4
     color: Theme.tint(Theme.accent, 0.15)
 

@@ -3,14 +3,16 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// One extraction of the history: its URL on one line, the delete button, the date, and the
-// schema's field names as chips. A click anywhere but on the delete button opens the details.
+// One extraction of the history: its URL on one line, a "failed" chip when it gave no data, the
+// delete button, the date, and the schema's field names as chips. A click anywhere but on the
+// delete button opens the details.
 ListCard {
     id: card
 
     required property string url
     required property string dateText
     required property var fieldNames
+    required property string resultData
 
     signal openDetails
     signal deleteRequested
@@ -32,6 +34,7 @@ ListCard {
         Accessible.name: qsTr("%1, %2, %3").arg(card.url).arg(card.dateText)
                          .arg(card.fieldNames.length === 1 ? qsTr("1 field")
                                                            : qsTr("%1 fields").arg(card.fieldNames.length))
+                         + (card.resultData === "null" ? qsTr(", failed") : "")
         Accessible.onPressAction: card.openDetails()
         onClicked: card.openDetails()
     }
@@ -55,6 +58,9 @@ ListCard {
             elide: Text.ElideRight
             maximumLineCount: 1
             Layout.fillWidth: true
+        }
+        FailedChip {
+            visible: card.resultData === "null"
         }
         IconButton {
             iconName: "delete_outline"

@@ -3,15 +3,17 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// "Extraction Details": an entry's URL, its instructions when it has some, and its result in
-// the result viewer, with Copy and Export… as on the scrape page. It shows the entry as it
-// was when opened.
+// "Extraction Details": an entry's URL (to open in the browser, or to run again on the scrape
+// page), its instructions when it has some, and its result in the result viewer, with Copy and
+// Export… as on the scrape page; a failed entry is marked so, with its reason. It shows the
+// entry as it was when opened.
 BottomSheet {
     id: sheet
 
     property var entry: ({})
 
     signal message(string text)
+    signal runAgain(var entry)
 
     function show(record) {
         entry = record
@@ -46,6 +48,30 @@ BottomSheet {
                 value: sheet.entry.url || ""
                 Layout.fillWidth: true
             }
+            Flow {
+                spacing: Theme.spacingSmall
+                Layout.fillWidth: true
+
+                AppButton {
+                    text: qsTr("Open in browser")
+                    iconName: "open_in_new"
+                    variant: "outlined"
+                    compact: true
+                    onClicked: Qt.openUrlExternally(sheet.entry.url)
+                }
+                AppButton {
+                    text: qsTr("Run again")
+                    iconName: "replay"
+                    variant: "tonal"
+                    compact: true
+                    enabled: !AppState.scrapingLoading.loading
+                    onClicked: {
+                        const entry = sheet.entry
+                        sheet.close()
+                        sheet.runAgain(entry)
+                    }
+                }
+            }
             InfoRow {
                 visible: (sheet.entry.customInstructions || "") !== ""
                 label: qsTr("Instructions")
@@ -61,16 +87,28 @@ BottomSheet {
             }
             // Why a failed extraction gave no data; entries recorded before reasons were kept
             // have none.
-            AppText {
-                visible: text !== ""
-                text: sheet.entry.errorMessage || ""
-                color: Theme.danger
-                font.pixelSize: Theme.fontSizeLabel
-                wrapMode: Text.Wrap
+            RowLayout {
+                visible: sheet.entry.resultData === "null" || (sheet.entry.errorMessage || "") !== ""
+                spacing: Theme.spacingSmall
                 Layout.fillWidth: true
+
+                FailedChip {
+                    visible: sheet.entry.resultData === "null"
+                    Layout.alignment: Qt.AlignTop
+                }
+                AppText {
+                    visible: text !== ""
+                    text: sheet.entry.errorMessage || ""
+                    color: Theme.danger
+                    font.pixelSize: Theme.fontSizeLabel
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
             }
             ResultViewer {
                 text: sheet.entry.resultData || ""
+                urls: [sheet.entry.url || ""]
+                onMessage: text => sheet.message(text)
                 maxHeight: Math.max(240, scroller.height - 32)
                 Layout.fillWidth: true
             }

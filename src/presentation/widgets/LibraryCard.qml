@@ -17,9 +17,12 @@ ListCard {
     property bool editable: true
     property string editTooltip
     property string deleteTooltip
+    // The label of a button that uses the entry at once; none when empty.
+    property string useLabel
 
     signal editRequested
     signal deleteRequested
+    signal useRequested
 
     RowLayout {
         Layout.fillWidth: true
@@ -36,6 +39,15 @@ ListCard {
             font.bold: true
             wrapMode: Text.Wrap
             Layout.fillWidth: true
+        }
+        AppButton {
+            visible: card.useLabel !== ""
+            enabled: !AppState.scrapingLoading.loading
+            text: card.useLabel
+            iconName: "play_arrow"
+            variant: "tonal"
+            compact: true
+            onClicked: card.useRequested()
         }
         IconButton {
             visible: card.editable

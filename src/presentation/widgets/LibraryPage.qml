@@ -25,11 +25,18 @@ Item {
     }
 
     // By id: a card's position can be stale while the list changes under it.
-    function edit(id) {
+    function find(id) {
         for (let row = 0; row < notifier.count; ++row) {
             if (notifier.get(row).entryId === id)
-                return editor.edit(notifier.get(row))
+                return notifier.get(row)
         }
+        return null
+    }
+
+    function edit(id) {
+        const entry = find(id)
+        if (entry)
+            editor.edit(entry)
     }
 
     ConfirmDialog {

@@ -3,8 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// Asks for a name: "Save" gives the trimmed text (possibly empty); "Cancel", a click
-// outside or Escape gives nothing.
+// Asks for a name: "Save" gives the trimmed text, and is disabled while that is empty (an
+// entry without a name cannot be told apart in a list); "Cancel", a click outside or Escape
+// gives nothing.
 AppDialog {
     id: dialog
 
@@ -29,36 +30,49 @@ AppDialog {
 
         width: parent.width
         placeholderText: dialog.hint
-        onAccepted: saveButton.clicked()
+        onAccepted: {
+            if (saveButton.enabled)
+                saveButton.clicked()
+        }
     }
 
-    footer: RowLayout {
-        spacing: Theme.spacingSmall
+    // The margins around the row, not on one button, so both buttons share one centre line.
+    footer: Item {
+        implicitHeight: buttons.implicitHeight + Theme.spacingXLarge
 
-        Item {
-            Layout.fillWidth: true
-        }
-        AppButton {
-            text: qsTr("Cancel")
-            variant: "text"
-            foreground: Theme.white(0.7)
-            onClicked: dialog.close()
-        }
-        AppButton {
-            id: saveButton
+        RowLayout {
+            id: buttons
 
-            text: qsTr("Save")
-            variant: "filled"
-            topPadding: Theme.spacingCompact
-            bottomPadding: Theme.spacingCompact
-            Layout.rightMargin: Theme.spacingPage
-            Layout.bottomMargin: Theme.spacingXLarge
-            onClicked: {
-                const onName = dialog._onName
-                const name = field.text.trim()
-                dialog.close()
-                if (onName)
-                    onName(name)
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingPage
+            spacing: Theme.spacingSmall
+
+            Item {
+                Layout.fillWidth: true
+            }
+            AppButton {
+                text: qsTr("Cancel")
+                variant: "text"
+                foreground: Theme.white(0.7)
+                onClicked: dialog.close()
+            }
+            AppButton {
+                id: saveButton
+
+                text: qsTr("Save")
+                variant: "filled"
+                enabled: field.text.trim() !== ""
+                topPadding: Theme.spacingCompact
+                bottomPadding: Theme.spacingCompact
+                onClicked: {
+                    const onName = dialog._onName
+                    const name = field.text.trim()
+                    dialog.close()
+                    if (onName)
+                        onName(name)
+                }
             }
         }
     }

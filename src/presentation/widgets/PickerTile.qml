@@ -63,7 +63,6 @@ AbstractButton {
                 Badge {
                     visible: tile.system
                     text: qsTr("SYSTEM")
-                    verticalPadding: Theme.spacingTiny
                 }
                 Item {
                     Layout.fillWidth: true

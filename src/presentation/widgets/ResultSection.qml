@@ -49,7 +49,9 @@ ColumnLayout {
 
     ResultViewer {
         text: section.text
+        urls: section.urls
         maxHeight: section.viewerMaxHeight
+        onMessage: text => section.message(text)
         Layout.fillWidth: true
     }
 

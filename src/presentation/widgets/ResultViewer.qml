@@ -4,19 +4,46 @@ import Veltrane
 
 // The result text as a tree of labelled values in a surface box, drawn from the flat rows of
 // ResultRowsModel so that only the visible rows are built; text that is not JSON shows as
-// "Raw: " and the text, without the box.
+// "Raw: " and the text, without the box. A right-click on a row offers to copy its value.
 Item {
     id: viewer
 
     property string text
+    // The URL of each page in the result, in its order.
+    property var urls: []
     // The box grows with its rows up to this height, then scrolls.
     property real maxHeight: 1e9
+
+    signal message(string text)
 
     implicitHeight: rows.raw ? rawText.implicitHeight : box.height
 
     ResultRowsModel {
         id: rows
         text: viewer.text
+        urls: viewer.urls
+    }
+
+    AppMenu {
+        id: rowMenu
+
+        property int row: -1
+
+        function copy(asJson) {
+            rows.copy(row, asJson)
+            viewer.message(qsTr("Value copied"))
+        }
+
+        MenuItem {
+            text: qsTr("Copy value")
+            Accessible.name: text
+            onTriggered: rowMenu.copy(false)
+        }
+        MenuItem {
+            text: qsTr("Copy as JSON")
+            Accessible.name: text
+            onTriggered: rowMenu.copy(true)
+        }
     }
 
     TextEdit {
@@ -56,7 +83,13 @@ Item {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
             delegate: ResultRowDelegate {
+                id: rowDelegate
+
                 width: ListView.view.width
+                onContextMenuRequested: (index, position) => {
+                    rowMenu.row = index
+                    rowMenu.popup(rowDelegate, position)
+                }
             }
         }
     }

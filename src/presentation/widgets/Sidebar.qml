@@ -13,6 +13,9 @@ Rectangle {
     property string displayName: qsTr("Guest User")
 
     signal selected(int index)
+    // The user panel's menu.
+    signal settingsRequested
+    signal aboutRequested
 
     color: Theme.background
     implicitWidth: 256
@@ -178,8 +181,28 @@ Rectangle {
                     }
                 }
                 IconButton {
+                    id: moreButton
+
                     iconName: "more_vert"
                     tooltip: qsTr("More")
+                    // The tip would cover the open menu.
+                    ToolTip.visible: hovered && !moreMenu.visible
+                    onClicked: moreMenu.popup(moreButton, 0, -moreMenu.implicitHeight)
+
+                    AppMenu {
+                        id: moreMenu
+
+                        MenuItem {
+                            text: qsTr("Settings")
+                            Accessible.name: text
+                            onTriggered: sidebar.settingsRequested()
+                        }
+                        MenuItem {
+                            text: qsTr("About Veltrane")
+                            Accessible.name: text
+                            onTriggered: sidebar.aboutRequested()
+                        }
+                    }
                 }
             }
         }

@@ -1,7 +1,8 @@
 import QtQuick
 import Veltrane
 
-// A template: a predefined one carries the badge and can be neither edited nor deleted.
+// A template: a predefined one carries the badge and can be neither edited nor deleted. Any
+// template can be used at once ("Use template" loads it into the scrape page).
 LibraryCard {
     required property string customInstructions
     required property bool isPredefined
@@ -11,4 +12,5 @@ LibraryCard {
     editable: !isPredefined
     editTooltip: qsTr("Edit Template")
     deleteTooltip: qsTr("Delete Template")
+    useLabel: qsTr("Use template")
 }

@@ -2,6 +2,8 @@
 
 #include "data/export/result_format.h"
 
+#include <tessivo/json_text.h>
+
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +24,7 @@ QString& lastExportFolder() {
 }
 
 Json parse(const QString& text) {
-    return Json::parse(tessivo::toUtf8(text));
+    return tessivo::parseJson(tessivo::toUtf8(text));
 }
 
 // Each URL's data: the result itself for one URL, else the array's elements in URL order.

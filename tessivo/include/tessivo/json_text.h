@@ -24,6 +24,10 @@ constexpr int maxJsonDepth = 512;
 // than maxJsonDepth.
 Json parseJson(std::string_view text);
 
+// As parseJson, but a text that is not JSON (or nests too deep) gives a discarded value instead
+// of an exception, as Json::parse(text, nullptr, false) does.
+Json parseJsonOrDiscarded(std::string_view text);
+
 // Compact JSON text that keeps insertion order. Invalid UTF-8 inside strings is replaced
 // rather than thrown on, so a stray byte from a page cannot abort a result.
 QString compactJson(const Json& value);

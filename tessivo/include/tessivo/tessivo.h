@@ -72,11 +72,10 @@ public:
     // facade does the same but waits in place, which a window would feel.
     QCoro::Task<void> close();
 
+private:
     static bool _shouldFallbackToJS(const QString& errorText);
     static QString _formatComprehensiveData(const Json& map);
     static void _addElementSection(QString& buffer, const QString& title, const Json* items);
-
-private:
     QCoro::Task<void> ensureInitialized();
     QCoro::Task<void> _initializeComponents();
     QCoro::Task<QString> _scrapeContent(QString url, bool useJavaScript, bool isRetry);

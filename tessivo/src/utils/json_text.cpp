@@ -17,6 +17,14 @@ Json parseJson(std::string_view text) {
     return Json::parse(text, boundDepth);
 }
 
+Json parseJsonOrDiscarded(std::string_view text) {
+    try {
+        return parseJson(text);
+    } catch (const Json::exception&) {
+        return Json(Json::value_t::discarded);
+    }
+}
+
 Json parseJsonWithinLimits(std::string_view text, size_t maxMembers) {
     // Members counted per open map; a list counts nothing.
     std::vector<size_t> members;
