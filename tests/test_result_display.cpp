@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
@@ -102,6 +103,33 @@ private slots:
                  (QStringList{"heading 0 ITEM 1", "label 1 TITLE", "value 2 A", "divider 0",
                               "heading 0 ITEM 2", "value 1 null", "divider 0", "heading 0 ITEM 3",
                               "label 1 TITLE", "value 2 C"}));
+    }
+
+    // What a screen reader says for each row: a value with its key or item heading, a key
+    // over a single value not again on its own (empty), dividers nothing.
+    void spokenRows_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("keys with values") << R"({"title":"Product 3","price":12})"
+                                          << QStringList{"", "TITLE: Product 3", "", "PRICE: 12"};
+        QTest::newRow("a key over a list")
+            << R"({"tags":["a","b"]})"
+            << QStringList{"TAGS", "ITEM 1", "ITEM 1: a", "", "ITEM 2", "ITEM 2: b"};
+        QTest::newRow("a list of one keeps its key")
+            << R"({"tags":["a"]})" << QStringList{"TAGS", "TAGS: a"};
+        QTest::newRow("one value alone") << "null" << QStringList{"null"};
+        QTest::newRow("not JSON") << "oops" << QStringList{"Raw: oops"};
+    }
+
+    void spokenRows() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        ResultRowsModel model;
+        model.setText(text);
+        QStringList spoken;
+        for (int row = 0; row < model.rowCount(); ++row)
+            spoken << model.data(model.index(row), ResultRowsModel::SpokenRole).toString();
+        QCOMPARE(spoken, expected);
     }
 
     // With one element per URL each item heading names its page; anything else gives no URL.
@@ -283,7 +311,10 @@ private slots:
                  QStringLiteral("Error: The result is not JSON"));
         actions.setProperty("text", QStringLiteral(R"({"a":1})"));
         actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
-        QCOMPARE(messages.count(), 3); // written, nothing to say
+        QCOMPARE(messages.count(), 4);
+        QCOMPARE(messages.at(3).first().toString(),
+                 QStringLiteral("Result exported to %1")
+                     .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("result.json")))));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("result.json"))),
                  QStringLiteral("{\n  \"a\": 1\n}\n"));
     }

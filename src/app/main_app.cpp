@@ -1,5 +1,6 @@
 #include "app/main_app.h"
 
+#include "app/qml_modules.h"
 #include "app/window_shutdown.h"
 #include "presentation/providers/app_state.h"
 
@@ -9,6 +10,7 @@
 #include <QIcon>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <cstdio>
 
 namespace veltrane {
 
@@ -82,6 +84,12 @@ int runWindow(int argc, char* argv[]) {
     MainApp::loadFonts();
     AppState state;
     MainApp window(state);
+    // A missing module must not end the program later, at the first control that needs it.
+    const QStringList missing = missingQmlModules(window.engine(), windowQmlModules());
+    for (const QString& line : missing)
+        std::fprintf(stderr, "%s\n", qPrintable(line));
+    if (!missing.isEmpty())
+        return 3;
     if (!window.load())
         return 3;
     WindowShutdown shutdown(*state.scrapingLoading(), [] { QGuiApplication::quit(); });

@@ -30,6 +30,8 @@ set(VELTRANE_QML_FILES
     widgets/FailedPagesBox.qml
     widgets/FieldChips.qml
     widgets/FieldRowsEditor.qml
+    widgets/FocusReturn.qml
+    widgets/FocusRing.qml
     widgets/HistoryCard.qml
     widgets/HistoryDetailsSheet.qml
     widgets/Icon.qml
@@ -51,10 +53,12 @@ set(VELTRANE_QML_FILES
     widgets/ResultRowDelegate.qml
     widgets/ResultSection.qml
     widgets/ResultViewer.qml
+    widgets/SaveFileDialog.qml
     widgets/SchemaCard.qml
     widgets/SchemaEditSheet.qml
     widgets/SchemaSection.qml
     widgets/ScrapingLoadingView.qml
+    widgets/ScrollToFocus.qml
     widgets/SectionCard.qml
     widgets/SectionHeading.qml
     widgets/Sidebar.qml

@@ -26,9 +26,12 @@ QtObject {
         return found
     }
 
-    // Visible controls named `name`, in tree order.
+    // Visible controls named `name`, in tree order (texts and headings are found by texts()).
     function named(name) {
-        return all(item => item.Accessible.name === name && item.opacity > 0)
+        return all(item => item.Accessible.name === name && item.opacity > 0
+                           && !item.Accessible.ignored
+                           && item.Accessible.role !== Accessible.StaticText
+                           && item.Accessible.role !== Accessible.Heading)
     }
 
     function one(name) {

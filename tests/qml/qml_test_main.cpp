@@ -14,6 +14,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExtensionPlugin>
@@ -89,6 +91,18 @@ public:
         return int(std::count_if(requests.cbegin(), requests.cend(),
                                  [&](const HttpRequest& r) { return r.path() == path.toUtf8(); }));
     }
+    // Files the save dialog writes, read and made as a user's own would be.
+    Q_INVOKABLE QString homeFolder() const { return QDir::homePath(); }
+    Q_INVOKABLE QString readFile(const QString& path) const {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    Q_INVOKABLE bool writeFile(const QString& path, const QString& text) const {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
+    }
+    Q_INVOKABLE void removeFolder(const QString& path) const { QDir(path).removeRecursively(); }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));
     }

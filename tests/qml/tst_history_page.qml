@@ -70,7 +70,7 @@ TestCase {
         compare(urlText.lineCount, 1)
 
         // The details show it whole, with the instructions.
-        mouseClick(cards().find(card => card.Accessible.name === longUrl))
+        mouseClick(cards().find(card => card.Accessible.name.startsWith(longUrl + ", ")))
         tryVerify(() => find.shows("Extraction Details"))
         verify(find.shows("Instructions"))
         verify(find.shows("Only the main product."))
@@ -139,7 +139,8 @@ TestCase {
         awaited(AppState.history.refresh())
         tryVerify(() => cards().length === 2)
         compare(failedChips().length, 1)
-        const failedCard = cards().find(card => card.Accessible.name === "https://seed.test/item-1")
+        const failedCard = cards().find(card => card.Accessible.name.startsWith("https://seed.test/item-1, ")
+                                        && card.Accessible.name.endsWith(", failed"))
         verify(failedChips()[0].mapToItem(failedCard, 0, 0).y < failedCard.height,
                "the chip is in the failed entry's card")
 
@@ -155,7 +156,7 @@ TestCase {
         tryVerify(() => !find.shows("Extraction Details"))
 
         // An entry with data has no chip in its details either.
-        mouseClick(cards().find(card => card.Accessible.name === testServers.pageUrl("shelf")))
+        mouseClick(cards().find(card => card.Accessible.name.startsWith(testServers.pageUrl("shelf") + ", ")))
         tryVerify(() => find.shows("Extraction Details"))
         compare(failedChips().length, 1)
         find.click("Close")

@@ -190,6 +190,11 @@ TestCase {
         tryVerify(() => find.shows("Schema Fields"))
         const instructions = find.one("Custom Instructions")
         instructions.text = "   "
+        // Tab leaves the instructions without typing into them.
+        instructions.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        verify(!instructions.activeFocus)
+        compare(instructions.text, "   ")
         find.click("Save Changes")
         tryVerify(() => !find.shows("Save Changes"))
         tryVerify(() => AppState.templates.status === AsyncStatus.Data)

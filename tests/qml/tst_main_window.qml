@@ -235,8 +235,8 @@ TestCase {
         testServers.seedHistory(1)
         awaited(AppState.history.refresh())
         find.click("History")
-        const card = () => find.named("https://seed.test/item-1")
-            .filter(item => item.Accessible.role === Accessible.Button)
+        const card = () => find.all(item => item.Accessible.role === Accessible.Button
+                                            && item.Accessible.name.startsWith("https://seed.test/item-1, "))
         tryVerify(() => card().length === 1)
         mouseClick(card()[0])
         tryVerify(() => find.shows("Extraction Details"))

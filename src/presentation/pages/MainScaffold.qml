@@ -77,6 +77,28 @@ Item {
         }
     }
 
+    // Ctrl+1 to Ctrl+5 show the five pages, in the sidebar's order.
+    Shortcut {
+        sequence: "Ctrl+1"
+        onActivated: pages.currentIndex = 0
+    }
+    Shortcut {
+        sequence: "Ctrl+2"
+        onActivated: pages.currentIndex = 1
+    }
+    Shortcut {
+        sequence: "Ctrl+3"
+        onActivated: pages.currentIndex = 2
+    }
+    Shortcut {
+        sequence: "Ctrl+4"
+        onActivated: pages.currentIndex = 3
+    }
+    Shortcut {
+        sequence: "Ctrl+5"
+        onActivated: pages.currentIndex = 4
+    }
+
     // What the stores report while reading (for example entries that could not be read).
     Connections {
         target: AppState.history

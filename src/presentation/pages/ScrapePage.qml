@@ -29,6 +29,22 @@ Item {
     signal message(string text)
     signal openSettings
 
+    // A run took the focus with its start button; when it ends, the focus goes to the result's
+    // first action, or back to the start button when there is no result.
+    onBusyChanged: {
+        if (!busy)
+            Qt.callLater(_focusAfterRun)
+    }
+
+    function _focusAfterRun() {
+        if (!page.visible)
+            return
+        if (mode === "result" && resultLoader.item)
+            resultLoader.item.takeFocus()
+        else if (mode === "input")
+            bottomBar.takeFocus()
+    }
+
     function urlTexts() {
         const texts = []
         for (let i = 0; i < urlFields.count; ++i)
@@ -115,6 +131,10 @@ Item {
                                             advanced.listMode)
                 .then(() => page.message(qsTr("Template saved")))
         })
+    }
+
+    ScrollToFocus {
+        flickable: scroller.contentItem
     }
 
     ListModel {
@@ -208,8 +228,15 @@ Item {
                         Layout.fillWidth: true
 
                         UrlInputList {
+                            id: urlList
+
                             urls: urlFields
                             editable: page.mode === "input"
+                            // Enter in a URL line starts the run.
+                            onSubmitted: {
+                                if (page.mode === "input")
+                                    page.start()
+                            }
                             Layout.fillWidth: true
                         }
                     }
@@ -257,6 +284,8 @@ Item {
                     }
 
                     Loader {
+                        id: resultLoader
+
                         active: page.mode === "result"
                         visible: active
                         Layout.fillWidth: true
@@ -264,7 +293,11 @@ Item {
                             text: page.resultText
                             usageText: controller.usageText
                             viewerMaxHeight: Math.max(240, scroller.height - 220)
-                            onStartNew: page.resultText = null
+                            onStartNew: {
+                                page.resultText = null
+                                // Its button has gone: the focus goes back to the first URL.
+                                urlList.focusLine(0)
+                            }
                             urls: page._resultUrls
                             onMessage: text => page.message(text)
                         }

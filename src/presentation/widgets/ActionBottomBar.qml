@@ -14,6 +14,10 @@ Rectangle {
 
     signal pressed
 
+    function takeFocus() {
+        button.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     color: Theme.background
     implicitHeight: button.implicitHeight + 2 * Theme.spacingLarge
 
@@ -40,6 +44,7 @@ Rectangle {
                 visible: !bar.isLoading
                 text: button.text
                 font: button.font
+                Accessible.ignored: true
                 color: "white"
             }
             BusyIndicator {

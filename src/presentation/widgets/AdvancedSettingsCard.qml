@@ -49,6 +49,7 @@ Rectangle {
             Switch {
                 checked: card.useJavaScript
                 Accessible.name: qsTr("JavaScript Rendering")
+                FocusRing {}
                 onToggled: card.useJavaScript = checked
             }
         }
@@ -75,6 +76,7 @@ Rectangle {
             Switch {
                 checked: card.leanPageText
                 Accessible.name: qsTr("Lean Page Text")
+                FocusRing {}
                 onToggled: card.leanPageText = checked
             }
         }
@@ -87,6 +89,8 @@ Rectangle {
                 Layout.fillWidth: true
                 Text {
                     text: "List of Items"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: "white"
                     font.family: Theme.fontFamily
                     font.pixelSize: Theme.fontSizeBody
@@ -95,6 +99,8 @@ Rectangle {
                 }
                 Text {
                     text: "Each page holds many records: extract them all"
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Theme.muted
                     font.family: Theme.fontFamily
                     font.pixelSize: 12
@@ -104,6 +110,7 @@ Rectangle {
             Switch {
                 checked: card.listMode
                 Accessible.name: "List of Items"
+                FocusRing {}
                 // Loading a saved schema or template sets the mode too: a toggle must not
                 // cut the switch loose from it.
                 onToggled: {
@@ -143,6 +150,7 @@ Rectangle {
             snapMode: Slider.SnapAlways
             value: card.concurrency
             Accessible.name: qsTr("Concurrency")
+            FocusRing {}
             onMoved: card.concurrency = Math.round(value)
             Layout.fillWidth: true
         }

@@ -33,6 +33,8 @@ Button {
     Accessible.name: text
     hoverEnabled: true
 
+    FocusRing {}
+
     // Centred, so that a button wider than its label (a full-width one) keeps it in the middle.
     contentItem: Item {
         // No id inside: the style's content item is replaced before it is ever built.
@@ -54,6 +56,7 @@ Button {
             AppText {
                 text: button.text
                 font: button.font
+                Accessible.ignored: true
                 color: button.foreground
                 anchors.verticalCenter: parent.verticalCenter
             }

@@ -12,8 +12,15 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent.width - 2 * Theme.spacingPage, 420)
     modal: true
+    // Takes the keyboard focus, so Escape closes it and Tab moves among its controls, and
+    // gives it back on closing, unless another dialog has taken it meanwhile.
+    focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: Theme.spacingPage
+
+    FocusReturn {
+        popup: dialog
+    }
 
     background: Rectangle {
         color: Theme.surface

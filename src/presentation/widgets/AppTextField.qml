@@ -24,8 +24,9 @@ TextField {
         implicitHeight: Theme.controlHeight
         radius: Theme.fieldRadius
         color: Theme.fieldFill
-        border.width: field.activeFocus && !field.readOnly ? 1.5 : (field.enabled ? 1 : 0)
-        border.color: field.activeFocus && !field.readOnly ? Theme.primary : Theme.faint
+        // A read-only field shows the focus too: the keyboard still stops on it.
+        border.width: field.activeFocus ? 1.5 : (field.enabled ? 1 : 0)
+        border.color: field.activeFocus ? Theme.primary : Theme.faint
     }
 
     Icon {

@@ -25,7 +25,17 @@ Popup {
     height: parent ? parent.height * fraction : 0
     y: parent ? parent.height - height : 0
     padding: 0
+    // The sheet takes the keyboard focus, so Escape closes it, and gives it back on closing.
+    focus: true
     onAboutToShow: fraction = initialFraction
+    onOpened: {
+        if (!contentItem.activeFocus)
+            contentItem.forceActiveFocus()
+    }
+
+    FocusReturn {
+        popup: sheet
+    }
 
     Overlay.modal: ModalShade {}
 

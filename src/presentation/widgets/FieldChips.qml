@@ -66,6 +66,8 @@ Flow {
 
             anchors.centerIn: parent
             text: "+ " + chips.hidden + " more"
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             textFormat: Text.PlainText
             color: Theme.muted
             font.family: Theme.fontFamily

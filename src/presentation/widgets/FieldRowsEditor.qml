@@ -16,6 +16,32 @@ ColumnLayout {
     property bool slideIn: false
     property alias header: list.header
 
+    // The keyboard focus in the name field of the row at `index`, or on "Add Field" when
+    // there is no row.
+    function focusRow(index) {
+        let line = null
+        if (editor.fitContent) {
+            line = rows.itemAt(index)
+        } else {
+            list.positionViewAtIndex(index, ListView.Contain)
+            line = list.itemAtIndex(index)
+        }
+        if (line)
+            line.nameField.forceActiveFocus(Qt.TabFocusReason)
+        else if (editor.fitContent)
+            addButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function addRow() {
+        editor.fields.append()
+        focusRow(editor.fields.count - 1)
+    }
+
+    function removeRow(index) {
+        editor.fields.remove(index)
+        focusRow(Math.min(index, editor.fields.count - 1))
+    }
+
     spacing: Theme.spacingSmall
 
     Column {
@@ -24,16 +50,20 @@ ColumnLayout {
         Layout.fillWidth: true
 
         Repeater {
+            id: rows
+
             model: editor.fitContent ? editor.fields : null
             delegate: rowDelegate
         }
     }
 
     AppButton {
+        id: addButton
+
         visible: editor.fitContent
         text: qsTr("Add Field")
         iconName: "add"
-        onClicked: editor.fields.append()
+        onClicked: editor.addRow()
     }
 
     ListView {
@@ -59,6 +89,7 @@ ColumnLayout {
             required property int index
             required property string name
             required property string type
+            property alias nameField: nameField
 
             spacing: Theme.spacingSmall
             // A row removed by a reload lingers until it is deleted; keep it out of reach.
@@ -74,6 +105,8 @@ ColumnLayout {
             }
 
             AppTextField {
+                id: nameField
+
                 placeholderText: qsTr("Field Name")
                 text: line.name
                 Component.onCompleted: cursorPosition = text.length
@@ -108,7 +141,7 @@ ColumnLayout {
                 iconName: "delete_outline"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove Field")
-                onClicked: editor.fields.remove(line.index)
+                onClicked: editor.removeRow(line.index)
             }
         }
     }

@@ -18,14 +18,32 @@ ListCard {
     signal deleteRequested
 
     MouseArea {
+        id: opener
+
         parent: card
         anchors.fill: parent
         z: -1
         cursorShape: Qt.PointingHandCursor
+        // A Tab stop of its own: Enter or Space opens the details.
+        activeFocusOnTab: true
+        Keys.onReturnPressed: card.openDetails()
+        Keys.onEnterPressed: card.openDetails()
+        Keys.onSpacePressed: card.openDetails()
         Accessible.role: Accessible.Button
-        Accessible.name: card.url
+        // What the card shows, read in one go.
+        Accessible.name: qsTr("%1, %2, %3").arg(card.url).arg(card.dateText)
+                         .arg(card.fieldNames.length === 1 ? qsTr("1 field")
+                                                           : qsTr("%1 fields").arg(card.fieldNames.length))
+                         + (card.resultData === "null" ? qsTr(", failed") : "")
         Accessible.onPressAction: card.openDetails()
         onClicked: card.openDetails()
+    }
+
+    FocusRing {
+        parent: card
+        control: card
+        shown: opener.activeFocus
+        radiusOffset: 3
     }
 
     RowLayout {

@@ -17,6 +17,10 @@ ToolButton {
     ToolTip.delay: 500
     hoverEnabled: true
 
+    FocusRing {
+        radius: width / 2
+    }
+
     contentItem: Icon {
         name: button.iconName
         size: button.iconSize

@@ -37,6 +37,19 @@ SectionCard {
             placeholderTextColor: Theme.fainter
             selectionColor: Theme.primary
             selectByMouse: true
+            // Tab moves on, so the keyboard can leave the field; Ctrl+Tab types a tab.
+            Keys.onPressed: event => {
+                if (event.key === Qt.Key_Tab && (event.modifiers & Qt.ControlModifier)) {
+                    area.insert(area.cursorPosition, "\t")
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Tab) {
+                    area.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+                    event.accepted = true
+                } else if (event.key === Qt.Key_Backtab) {
+                    area.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+                    event.accepted = true
+                }
+            }
             leftPadding: Theme.spacingSnug
             rightPadding: Theme.spacingSnug
             topPadding: Theme.spacingMedium

@@ -49,7 +49,14 @@ Drawer {
     modal: true
     dragMargin: 0
     parent: Overlay.overlay
+    // Opens on its search field (taken once it has opened: a drawer that holds the focus
+    // while it slides in ignores Escape); closing gives the focus back to where it was.
+    onOpened: search.forceActiveFocus()
     onClosed: _onPick = null
+
+    FocusReturn {
+        popup: picker
+    }
 
     Overlay.modal: ModalShade {}
 

@@ -16,9 +16,12 @@ AbstractButton {
 
     text: heading
     Accessible.name: heading
+    Accessible.description: system ? qsTr("SYSTEM, %1").arg(subheading) : subheading
     hoverEnabled: true
     padding: Theme.spacingSnug
     transform: Translate { id: shift }
+
+    FocusRing {}
 
     background: Rectangle {
         radius: Theme.cardRadius
@@ -50,6 +53,7 @@ AbstractButton {
                 Layout.fillWidth: true
                 AppText {
                     text: tile.heading
+                    Accessible.ignored: true
                     color: "white"
                     font.pixelSize: Theme.fontSizeHeading
                     font.weight: Font.DemiBold

@@ -89,6 +89,18 @@ BottomSheet {
 
                     placeholderText: qsTr("Add context for the AI...")
                     Accessible.name: qsTr("Custom Instructions")
+                    // Tab moves on, as in "AI Instructions"; Ctrl+Tab types a tab.
+                    Keys.onPressed: event => {
+                        if (event.key === Qt.Key_Tab && (event.modifiers & Qt.ControlModifier)) {
+                            instructions.insert(instructions.cursorPosition, "\t")
+                            event.accepted = true
+                        } else if (event.key === Qt.Key_Tab || event.key === Qt.Key_Backtab) {
+                            instructions.nextItemInFocusChain(event.key === Qt.Key_Tab)
+                                .forceActiveFocus(event.key === Qt.Key_Tab ? Qt.TabFocusReason
+                                                                           : Qt.BacktabFocusReason)
+                            event.accepted = true
+                        }
+                    }
                     text: sheet.instructionsText
                     onTextChanged: sheet.instructionsText = text
                     wrapMode: TextArea.Wrap
@@ -123,7 +135,7 @@ BottomSheet {
                     text: qsTr("Add Field")
                     iconName: "add"
                     compact: true
-                    onClicked: rows.append()
+                    onClicked: rowList.addRow()
                 }
             }
         }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veltrane
 
@@ -15,6 +14,7 @@ RowLayout {
     property alias urls: actions.urls
     property alias heading: headingText
     default property alias extraActions: extra.data
+    property alias copyButton: copyButton
 
     signal message(string text)
 
@@ -25,13 +25,33 @@ RowLayout {
         onMessage: text => header.message(text)
     }
 
-    FileDialog {
+    // Opens the save dialog in the last export's folder (else Documents, else home) with a
+    // suggested name.
+    function openExport() {
+        exportDialog.ask(qsTr("Export Result"), actions.exportFolder, "veltrane-result.json")
+    }
+
+    // Asks before replacing a file.
+    function exportChosen(file) {
+        if (!actions.fileExists(file)) {
+            actions.exportTo(file)
+            return
+        }
+        replaceQuestion.ask(qsTr("Replace File"),
+                            qsTr("\"%1\" already exists. Replace it?").arg(actions.fileName(file)),
+                            qsTr("Replace"), () => actions.exportTo(file))
+    }
+
+    SaveFileDialog {
         id: exportDialog
-        title: qsTr("Export Result")
-        fileMode: FileDialog.SaveFile
-        defaultSuffix: "json"
-        nameFilters: [qsTr("JSON (*.json)"), qsTr("CSV (*.csv)")]
-        onAccepted: actions.exportTo(selectedFile)
+
+        types: [{ "label": qsTr("JSON (*.json)"), "suffix": "json" },
+                { "label": qsTr("CSV (*.csv)"), "suffix": "csv" }]
+        onFileChosen: file => header.exportChosen(file)
+    }
+
+    ConfirmDialog {
+        id: replaceQuestion
     }
 
     SectionHeading {
@@ -39,6 +59,8 @@ RowLayout {
         Layout.fillWidth: true
     }
     AppButton {
+        id: copyButton
+
         text: qsTr("Copy")
         iconName: "content_copy"
         compact: true
@@ -48,7 +70,7 @@ RowLayout {
         text: qsTr("Export…")
         iconName: "file_download"
         compact: true
-        onClicked: exportDialog.open()
+        onClicked: header.openExport()
     }
     RowLayout {
         id: extra

@@ -12,6 +12,9 @@ Item {
     required property int depth
     required property string detail
     required property int index
+    // What a screen reader says for the row: a value with its key ("TITLE: Product 3"), an
+    // item with its page's URL; empty for a key already said with its value.
+    required property string spoken
 
     signal contextMenuRequested(int index, point position)
 
@@ -49,7 +52,9 @@ Item {
         font.weight: row.kind === "heading" ? Font.Black
                                             : row.kind === "label" ? Font.Bold : Font.Normal
         font.letterSpacing: row.kind === "value" ? 0 : 0.5
-        Accessible.name: text
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.spoken
+        Accessible.ignored: row.spoken === ""
 
         // On the text itself: it takes the presses before anything under it could.
         TapHandler {
@@ -74,6 +79,7 @@ Item {
         selectionColor: Theme.primary
         color: Theme.muted
         font.pixelSize: Theme.fontSizeSmall
-        Accessible.name: text
+        // Read with its item's heading.
+        Accessible.ignored: true
     }
 }

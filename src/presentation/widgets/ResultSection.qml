@@ -17,6 +17,11 @@ ColumnLayout {
     signal startNew
     signal message(string text)
 
+    // The keyboard focus on the result's first action.
+    function takeFocus() {
+        header.copyButton.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     property real _enter: 0
 
     spacing: Theme.spacingMedium
@@ -24,6 +29,8 @@ ColumnLayout {
     transform: Translate { y: (1 - section._enter) * section.height * 0.1 }
 
     ResultHeader {
+        id: header
+
         title: qsTr("Extraction Result")
         heading.font.pixelSize: Theme.fontSizeSubtitle
         heading.font.weight: Font.Bold

@@ -12,6 +12,7 @@ Item {
     property string message
     property int pagesDone: 0
     property int pagesTotal: 0
+    readonly property string progressText: qsTr("%1 of %2 pages done").arg(pagesDone).arg(pagesTotal)
 
     signal stop
 
@@ -36,13 +37,16 @@ Item {
         }
         AppText {
             visible: view.pagesTotal > 1
-            text: qsTr("%1 of %2 pages done").arg(view.pagesDone).arg(view.pagesTotal)
+            text: view.progressText
+            // The progress bar below reads it out.
+            Accessible.ignored: true
             color: Theme.fainter
             font.pixelSize: Theme.fontSizeLabel
             Layout.alignment: Qt.AlignHCenter
         }
         ProgressBar {
             visible: view.pagesTotal > 1
+            Accessible.name: view.progressText
             from: 0
             to: Math.max(1, view.pagesTotal)
             value: view.pagesDone

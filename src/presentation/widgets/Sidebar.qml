@@ -67,6 +67,27 @@ Rectangle {
             spacing: Theme.spacingTiny
             boundsBehavior: Flickable.StopAtBounds
             model: sidebar.entries
+            // One Tab stop; the arrow keys move between the pages, as in a tab bar.
+            activeFocusOnTab: true
+            keyNavigationEnabled: true
+            currentIndex: sidebar.currentIndex
+            highlightFollowsCurrentItem: false
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Pages")
+            onCurrentIndexChanged: {
+                if (activeFocus && currentIndex !== sidebar.currentIndex)
+                    sidebar.selected(currentIndex)
+            }
+            Keys.onSpacePressed: sidebar.selected(currentIndex)
+            Keys.onReturnPressed: sidebar.selected(currentIndex)
+
+            Connections {
+                target: sidebar
+                // Keeps the list on the shown page when a shortcut or a click switched it.
+                function onCurrentIndexChanged() {
+                    list.currentIndex = sidebar.currentIndex
+                }
+            }
 
             delegate: ItemDelegate {
                 id: row
@@ -81,7 +102,15 @@ Rectangle {
                 Accessible.role: Accessible.PageTab
                 Accessible.selected: current
                 leftPadding: Theme.spacingSnug
+                // Reached through the list: one Tab stop for the whole sidebar.
+                focusPolicy: Qt.NoFocus
                 onClicked: sidebar.selected(index)
+
+                FocusRing {
+                    shown: list.activeFocus && row.current
+                    anchors.margins: 0
+                    radiusOffset: 0
+                }
 
                 contentItem: RowLayout {
                     spacing: Theme.spacingSnug
@@ -91,6 +120,7 @@ Rectangle {
                     }
                     AppText {
                         text: row.modelData.title
+                        Accessible.ignored: true
                         color: row.current ? "white" : Theme.muted
                         font.pixelSize: Theme.fontSizeBody
                         font.weight: row.current ? Font.Bold : Font.Normal

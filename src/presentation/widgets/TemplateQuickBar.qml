@@ -59,8 +59,11 @@ Flickable {
                 bottomPadding: Theme.spacingXSmall
                 onClicked: bar.load(index)
 
+                FocusRing {}
+
                 contentItem: AppText {
                     text: chip.name
+                    Accessible.ignored: true
                     color: chip.selected ? Theme.accent : Theme.muted
                     font.pixelSize: Theme.fontSizeLabel
                     font.bold: chip.selected

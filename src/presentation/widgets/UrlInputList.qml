@@ -11,9 +11,33 @@ ColumnLayout {
     required property ListModel urls
     property bool editable: true
 
+    // Enter in a line: the page starts the run.
+    signal submitted
+
+    // Puts the keyboard focus in the line at `index`.
+    function focusLine(index) {
+        const line = lines.itemAt(index)
+        if (line)
+            line.field.forceActiveFocus(Qt.TabFocusReason)
+    }
+
+    function addLine() {
+        urls.append({ "text": "" })
+        focusLine(urls.count - 1)
+    }
+
+    // The focus stays in the list: on the line that took the removed one's place, or the
+    // last one.
+    function removeLine(index) {
+        urls.remove(index)
+        focusLine(Math.min(index, urls.count - 1))
+    }
+
     spacing: Theme.spacingSmall
 
     Repeater {
+        id: lines
+
         model: list.urls
 
         delegate: RowLayout {
@@ -21,6 +45,7 @@ ColumnLayout {
 
             required property int index
             required property string text
+            property alias field: field
 
             Layout.fillWidth: true
             spacing: Theme.spacingSmall
@@ -41,6 +66,7 @@ ColumnLayout {
                 leadingIcon: "link"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
                 onTextEdited: list.urls.setProperty(line.index, "text", text)
+                onAccepted: list.submitted()
             }
             IconButton {
                 visible: list.urls.count > 1
@@ -48,7 +74,7 @@ ColumnLayout {
                 iconName: "remove_circle"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove URL")
-                onClicked: list.urls.remove(line.index)
+                onClicked: list.removeLine(line.index)
             }
         }
     }
@@ -59,6 +85,6 @@ ColumnLayout {
         iconName: "add_link"
         compact: true
         foreground: Theme.muted
-        onClicked: list.urls.append({ "text": "" })
+        onClicked: list.addLine()
     }
 }

@@ -5,14 +5,23 @@
 #include <tessivo/json_text.h>
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace veltrane {
 
 using tessivo::Json;
 
 namespace {
+
+// The folder of this session's last export; empty before the first.
+QString& lastExportFolder() {
+    static QString folder;
+    return folder;
+}
 
 Json parse(const QString& text) {
     return tessivo::parseJson(tessivo::toUtf8(text));
@@ -89,8 +98,37 @@ QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
 
 void ResultActions::exportTo(const QUrl& file) {
     const QString error = exportTo(file, _text, _urls);
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         emit message(tr("Error: %1").arg(error));
+        return;
+    }
+    const QString path = QDir::toNativeSeparators(file.toLocalFile());
+    setExportFolder(QFileInfo(file.toLocalFile()).absolutePath());
+    emit exportFolderChanged();
+    emit message(tr("Result exported to %1").arg(path));
+}
+
+bool ResultActions::fileExists(const QUrl& file) {
+    return QFileInfo::exists(file.toLocalFile());
+}
+
+QString ResultActions::fileName(const QUrl& file) {
+    return QFileInfo(file.toLocalFile()).fileName();
+}
+
+QUrl ResultActions::exportFolder() {
+    QString folder = lastExportFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        folder =
+            !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+    return QUrl::fromLocalFile(folder);
+}
+
+void ResultActions::setExportFolder(const QString& folder) {
+    lastExportFolder() = folder;
 }
 
 void ResultActions::copy() {

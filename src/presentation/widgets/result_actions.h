@@ -17,14 +17,24 @@ class ResultActions : public QObject {
     // The result text as shown, and the URLs it came from, in order.
     Q_PROPERTY(QString text MEMBER _text NOTIFY textChanged)
     Q_PROPERTY(QStringList urls MEMBER _urls NOTIFY urlsChanged)
+    // Where the save dialog opens: the folder of the last export of this session, else the
+    // Documents folder, else home.
+    Q_PROPERTY(QUrl exportFolder READ exportFolder NOTIFY exportFolderChanged)
 
 public:
     using QObject::QObject;
 
     // The result as compact JSON on the clipboard; a text that is not JSON as it is.
     Q_INVOKABLE void copy();
-    // Writes the result to `file`, its format by the name's ending; says why when it cannot.
+    // Writes the result to `file`, its format by the name's ending; says where it went, or why
+    // it could not.
     Q_INVOKABLE void exportTo(const QUrl& file);
+    Q_INVOKABLE static bool fileExists(const QUrl& file);
+    // The file's name without its folder, for questions about it.
+    Q_INVOKABLE static QString fileName(const QUrl& file);
+
+    static QUrl exportFolder();
+    static void setExportFolder(const QString& folder);
 
     // Gives "" when written, else the reason it was not.
     static QString exportTo(const QUrl& file, const QString& resultText, const QStringList& urls);
@@ -36,6 +46,7 @@ signals:
     void message(const QString& text);
     void textChanged();
     void urlsChanged();
+    void exportFolderChanged();
 
 private:
     QString _text;

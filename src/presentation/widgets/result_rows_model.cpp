@@ -166,51 +166,65 @@ void ResultRowsModel::rebuild() {
     beginResetModel();
     _rows.clear();
     _values.clear();
+    _spoken.clear();
     try {
         _parsed = parseKeepingNumbers(_text);
         _raw = false;
         // One element per URL: each item's heading names its page.
         if (_parsed.is_array() && _urls.size() > 1 && qsizetype(_parsed.size()) == _urls.size())
-            addArray(_parsed, 0, _urls);
+            addArray(_parsed, 0, {}, _urls);
         else
             addValue(_parsed, 0);
     } catch (const Json::exception&) {
         _parsed = Json();
-        _rows = {{QStringLiteral("raw"), tr("Raw: %1").arg(_text), 0}};
-        _values = {nullptr};
+        _rows.clear();
+        _values.clear();
+        _spoken.clear();
+        addRow({QStringLiteral("raw"), tr("Raw: %1").arg(_text), 0}, nullptr);
         _raw = true;
     }
     endResetModel();
 }
 
-void ResultRowsModel::addRow(Row row, const Json* value) {
+void ResultRowsModel::addRow(Row row, const Json* value, QString spoken) {
+    if (spoken.isNull())
+        spoken = row.text;
     _rows.append(std::move(row));
     _values.append(value);
+    _spoken.append(std::move(spoken));
 }
 
-void ResultRowsModel::addValue(const Json& value, int depth) {
+void ResultRowsModel::addValue(const Json& value, int depth, const QString& context) {
     if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            addRow({QStringLiteral("label"), tessivo::fromUtf8(key).toUpper(), depth}, &member);
-            addValue(member, depth + 1);
+            const QString label = tessivo::fromUtf8(key).toUpper();
+            // A key over a single value is said with it, not on its own.
+            const bool leaf = !member.is_object() && !member.is_array();
+            addRow({QStringLiteral("label"), label, depth}, &member,
+                   leaf ? QStringLiteral("") : QString());
+            addValue(member, depth + 1, label);
         }
     } else if (value.is_array()) {
-        addArray(value, depth);
+        addArray(value, depth, context);
     } else {
-        addRow({QStringLiteral("value"), leafText(value), depth}, &value);
+        const QString text = leafText(value);
+        addRow({QStringLiteral("value"), text, depth}, &value,
+               context.isEmpty() ? text : context + QStringLiteral(": ") + text);
     }
 }
 
-void ResultRowsModel::addArray(const Json& array, int depth, const QStringList& itemUrls) {
+void ResultRowsModel::addArray(const Json& array, int depth, const QString& context,
+                               const QStringList& itemUrls) {
     const bool numbered = array.size() > 1;
     for (std::size_t i = 0; i < array.size(); ++i) {
         if (i > 0)
-            addRow({QStringLiteral("divider"), QString(), depth}, nullptr);
+            addRow({QStringLiteral("divider"), QString(), depth}, nullptr, QStringLiteral(""));
+        const QString heading = numbered ? tr("ITEM %1").arg(i + 1) : QString();
+        const QString url = itemUrls.value(qsizetype(i));
         if (numbered)
-            addRow({QStringLiteral("heading"), tr("ITEM %1").arg(i + 1), depth,
-                    itemUrls.value(qsizetype(i))},
-                   &array[i]);
-        addValue(array[i], numbered ? depth + 1 : depth);
+            addRow({QStringLiteral("heading"), heading, depth, url}, &array[i],
+                   url.isEmpty() ? heading : heading + QStringLiteral(", ") + url);
+        addValue(array[i], numbered ? depth + 1 : depth, numbered ? heading : context);
     }
 }
 
@@ -249,13 +263,19 @@ QVariant ResultRowsModel::data(const QModelIndex& index, int role) const {
         return row.depth;
     case DetailRole:
         return row.detail;
+    case SpokenRole:
+        return _spoken.value(index.row());
     default:
         return {};
     }
 }
 
 QHash<int, QByteArray> ResultRowsModel::roleNames() const {
-    return {{KindRole, "kind"}, {TextRole, "text"}, {DepthRole, "depth"}, {DetailRole, "detail"}};
+    return {{KindRole, "kind"},
+            {TextRole, "text"},
+            {DepthRole, "depth"},
+            {DetailRole, "detail"},
+            {SpokenRole, "spoken"}};
 }
 
 } // namespace veltrane

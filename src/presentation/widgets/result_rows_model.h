@@ -21,7 +21,7 @@ class ResultRowsModel : public QAbstractListModel {
     Q_PROPERTY(QStringList urls READ urls WRITE setUrls NOTIFY urlsChanged)
 
 public:
-    enum Role { KindRole = Qt::UserRole, TextRole, DepthRole, DetailRole };
+    enum Role { KindRole = Qt::UserRole, TextRole, DepthRole, DetailRole, SpokenRole };
     Q_ENUM(Role)
 
     struct Row {
@@ -63,9 +63,12 @@ signals:
 
 private:
     void rebuild();
-    void addRow(Row row, const tessivo::Json* value);
-    void addValue(const tessivo::Json& value, int depth);
-    void addArray(const tessivo::Json& array, int depth, const QStringList& itemUrls = {});
+    // `spoken` is what a screen reader says for the row; null: its text.
+    void addRow(Row row, const tessivo::Json* value, QString spoken = QString());
+    // `context` is the key or "ITEM n" heading a leaf is read with.
+    void addValue(const tessivo::Json& value, int depth, const QString& context = {});
+    void addArray(const tessivo::Json& array, int depth, const QString& context,
+                  const QStringList& itemUrls = {});
 
     QString _text;
     QStringList _urls;
@@ -73,6 +76,7 @@ private:
     tessivo::Json _parsed;
     QList<Row> _rows;
     QList<const tessivo::Json*> _values; // per row: the value it stands for, in _parsed
+    QList<QString> _spoken;              // per row: what a screen reader says for it
 };
 
 } // namespace veltrane
