@@ -153,7 +153,9 @@ TestCase {
         testServers.seedHistory(1)
         awaited(AppState.history.refresh())
         tryVerify(() => find.shows("failed"))
-        find.click("https://seed.test/item-1")
+        // A card is read as its URL, date and field count.
+        mouseClick(find.all(item => item.visible && item.Accessible
+                            && String(item.Accessible.name).startsWith("https://seed.test/item-1, "))[0])
         tryVerify(() => find.shows("Extraction Details"))
         shoot("history-failed")
         find.click("Close")
