@@ -96,6 +96,18 @@ TestCase {
         verify(urlField(1).activeFocus)
     }
 
+    // Enter presses the focused button as Space does: a text button, then an icon button.
+    function test_enter_presses_a_focused_button() {
+        urlField(1).forceActiveFocus()
+        tabUntil(() => focused() && focused().Accessible.name === "Add another URL")
+        keyClick(Qt.Key_Return)
+        tryVerify(() => urlField(2).activeFocus)
+        keyClick(Qt.Key_Tab)
+        compare(focused().Accessible.name, "Remove URL")
+        keyClick(Qt.Key_Enter)
+        tryVerify(() => find.named("Remove URL").length === 0)
+    }
+
     function test_add_field_focuses_the_new_name() {
         urlField(1).forceActiveFocus()
         tabUntil(() => focused() && focused().Accessible.name === "Add Field")

@@ -15,6 +15,10 @@ Button {
                                : Theme.white(0.87)
     property bool compact: false
 
+    // Enter presses a focused button, as Space does: what most desktops do.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
+
     flat: variant === "text"
     font.pixelSize: compact ? Theme.fontSizeLabel : Theme.fontSizeBody
     font.weight: Font.DemiBold

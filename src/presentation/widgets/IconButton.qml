@@ -16,6 +16,9 @@ ToolButton {
     ToolTip.visible: tooltip !== "" && hovered
     ToolTip.delay: 500
     hoverEnabled: true
+    // Enter presses a focused button, as Space does: what most desktops do.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     FocusRing {
         radius: width / 2

@@ -18,6 +18,8 @@ AbstractButton {
     Accessible.name: heading
     Accessible.description: system ? qsTr("SYSTEM, %1").arg(subheading) : subheading
     hoverEnabled: true
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
     padding: Theme.spacingSnug
     transform: Translate { id: shift }
 

@@ -58,6 +58,8 @@ Flickable {
                 topPadding: Theme.spacingXSmall
                 bottomPadding: Theme.spacingXSmall
                 onClicked: bar.load(index)
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
 
                 FocusRing {}
 
