@@ -108,6 +108,25 @@ TestCase {
         tryVerify(() => find.named("Remove URL").length === 0)
     }
 
+    // Without a key, "Open Settings" leads straight to the key field: typing goes into it.
+    function test_open_settings_puts_the_focus_in_the_key_field() {
+        let saved = false
+        AppState.apiKey.save("").then(() => saved = true)
+        tryVerify(() => saved, 10000)
+        const open = find.one("Open Settings")
+        tryVerify(() => open.visible)
+        open.forceActiveFocus(Qt.TabFocusReason)
+        keyClick(Qt.Key_Return)
+        compare(scaffold.currentIndex, 4)
+        tryVerify(() => focused() && focused().placeholderText === "Enter your API key...")
+        typeText("typed-key")
+        compare(focused().text, "typed-key")
+        focused().text = ""
+        saved = false
+        AppState.apiKey.save("test-api-key").then(() => saved = true)
+        tryVerify(() => saved, 10000)
+    }
+
     function test_add_field_focuses_the_new_name() {
         urlField(1).forceActiveFocus()
         tabUntil(() => focused() && focused().Accessible.name === "Add Field")

@@ -48,7 +48,10 @@ Item {
                 id: scrapePage
                 objectName: "scrapePage"
                 onMessage: text => scaffold.showMessage(text)
-                onOpenSettings: pages.currentIndex = 4
+                onOpenSettings: {
+                    pages.currentIndex = 4
+                    settingsPage.focusKey()
+                }
             }
             HistoryPage {
                 objectName: "historyPage"
@@ -71,6 +74,7 @@ Item {
                 }
             }
             SettingsPage {
+                id: settingsPage
                 objectName: "settingsPage"
                 onMessage: text => scaffold.showMessage(text)
             }

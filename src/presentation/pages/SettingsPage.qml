@@ -23,6 +23,11 @@ Item {
             keyField.text = notifier.key
     }
 
+    // For "Open Settings": the key is what the person came to type.
+    function focusKey() {
+        keyField.forceActiveFocus(Qt.TabFocusReason)
+    }
+
     function save() {
         const key = keyField.text
         const problem = notifier.problemWith(key)
