@@ -19,9 +19,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # (QML modules, the platform and SVG plugins) and the fonts are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qt-labs-platform, qml6-module-qt-labs-folderlistmodel, qml6-module-qtquick, qml6-module-qtquick-controls, \
+    "qml6-module-qtqml, qml6-module-qtqml-models, qml6-module-qt-labs-folderlistmodel, qml6-module-qtquick, qml6-module-qtquick-controls, \
 qml6-module-qtquick-layouts, qml6-module-qtquick-templates, qml6-module-qtquick-window, \
-qml6-module-qtqml-workerscript, qml6-module-qtquick-dialogs, qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite, \
+qml6-module-qtqml-workerscript, qt6-qpa-plugins, libqt6svg6, libqt6sql6-sqlite, \
 fonts-inter, fonts-material-design-icons-iconfont")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium, qt6-wayland")
 # Any Secret Service provider keeps the key; GNOME Keyring is the common one.

@@ -10,8 +10,8 @@ VELTRANE_PACKAGES=(
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev
     qt6-declarative-dev qml6-module-qtquick qml6-module-qtquick-controls
     qml6-module-qtquick-layouts qml6-module-qtquick-templates qml6-module-qtquick-window
-    qml6-module-qtqml-workerscript qml6-module-qttest qml6-module-qtquick-dialogs
-    qml6-module-qtqml qml6-module-qtqml-models qml6-module-qt-labs-platform libqt6svg6
+    qml6-module-qtqml-workerscript qml6-module-qttest
+    qml6-module-qtqml qml6-module-qtqml-models libqt6svg6
     qml6-module-qt-labs-folderlistmodel
     fonts-inter fonts-material-design-icons-iconfont chromium
     dbus gnome-keyring tzdata
