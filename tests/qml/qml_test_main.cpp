@@ -103,6 +103,10 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) >= 0;
     }
     Q_INVOKABLE void removeFolder(const QString& path) const { QDir(path).removeRecursively(); }
+    // The model's next answer is the live API's 400 with `message`.
+    Q_INVOKABLE void refuseNextModelCall(const QString& message) {
+        _gemini.enqueue(GeminiReply::error(400, QStringLiteral("INVALID_ARGUMENT"), message));
+    }
     Q_INVOKABLE void setGeminiLatency(int milliseconds) {
         _gemini.setLatency(std::chrono::milliseconds(milliseconds));
     }

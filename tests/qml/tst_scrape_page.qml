@@ -318,6 +318,23 @@ TestCase {
         tryVerify(() => messageTexts().includes(data.saved))
     }
 
+    // A page that gave no data is named with its reason, and can be asked again alone.
+    function test_a_failed_page_says_why_and_can_be_retried() {
+        typeRows([["title", "string"]])
+        const url = testServers.pageUrl("refused")
+        find.type("https://example.com/item1", url)
+        testServers.refuseNextModelCall("Request contains an invalid argument.")
+        find.click("START EXTRACTION")
+        tryVerify(() => find.shows("Extraction failed"), 20000)
+        verify(find.all(item => item.text === url && item.visible).length >= 1)
+        verify(find.all(item => item.visible
+                        && String(item.text).includes("Request contains an invalid argument.")).length === 1,
+               "the reason under its URL")
+        find.click("Retry failed pages")
+        tryVerify(() => !find.shows("Extraction failed") && find.shows("TITLE"), 20000)
+        compare(testServers.pageRequests("/refused"), 2)
+    }
+
     function test_a_run_goes_busy_then_shows_the_result() {
         typeRows([["title", "string"]])
         find.type("https://example.com/item1", testServers.pageUrl("lamp"))

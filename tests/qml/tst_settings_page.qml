@@ -87,4 +87,19 @@ TestCase {
         compare(AppState.apiKey.key, "")
         compare(keyField().text, "k1\nX-Injected: yes")
     }
+
+    // The pace of model requests is saved with the key and read back into the field.
+    function test_6_requests_per_minute_are_saved() {
+        messages.clear()
+        keyField().text = "rpm-key"
+        const rpm = find.one("Requests per minute")
+        find.type("Requests per minute", "12a0")
+        compare(rpm.text, "120") // digits only
+        find.click("Save Settings")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "Settings saved successfully")
+        compare(AppState.requestsPerMinute, 120)
+        AppState.requestsPerMinute = 0
+        compare(rpm.text, "0")
+    }
 }
