@@ -109,6 +109,16 @@ class TestStores : public QObject {
         }
     }
 
+    // The copies of the preferences file kept before a move that could not read everything.
+    QStringList keptCopies() const {
+        const QFileInfo ini(_home.iniPath());
+        QStringList paths;
+        for (const QFileInfo& file :
+             QDir(ini.path()).entryInfoList({ini.fileName() + QStringLiteral(".unreadable-*")}))
+            paths << file.filePath();
+        return paths;
+    }
+
 private slots:
     void init() { _home.reset(); }
 
@@ -431,6 +441,7 @@ private slots:
             _preferences.writeList(schemasKey, schemas);
         }
         QCOMPARE(awaitTask(SchemaRepositoryImpl().getSchemas()).size(), 1);
+        QCOMPARE(keptCopies(), QStringList{}); // everything read: nothing to keep
 
         // A list that turns up later goes behind what the database holds.
         awaitTask(ScraperRepositoryImpl().saveHistory(entry("saved", "2020-01-01T00:00:00")));
@@ -439,6 +450,29 @@ private slots:
                  (QStringList{QStringLiteral("new"), QStringLiteral("old"), QStringLiteral("saved"),
                               QStringLiteral("late")}));
         QCOMPARE(storedTexts(historyKey).size(), 5);
+    }
+
+    // A value the preferences file cannot decode moves as an unreadable entry; the file as it
+    // was is kept beside it first, so that removing the keys loses nothing.
+    void undecodableValuesAreKeptInACopyBeforeTheMove() {
+        _preferences.writeList(historyKey, {textOf(entry("new", "2025-01-03T00:00:00"))});
+        const QByteArray undecodable =
+            R"(saved_schemas=@Variant(\0\0\0\x7f\0\0\0\bNoSuchType\0\0))";
+        {
+            QFile ini(_home.iniPath());
+            QVERIFY(ini.open(QIODevice::Append));
+            ini.write(undecodable + '\n');
+        }
+        forgetCachedFile();
+        QCOMPARE(ids(awaitTask(ScraperRepositoryImpl().getHistory())),
+                 QStringList{QStringLiteral("new")});
+        QCOMPARE(_preferences.readList(schemasKey), std::nullopt);
+        const QStringList copies = keptCopies();
+        QCOMPARE(copies.size(), 1);
+        QFile copy(copies.first());
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QVERIFY(copy.readAll().contains(undecodable));
+        QCOMPARE(copy.permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions{});
     }
 
     // Killed anywhere in its transaction, the move starts over at the next start and ends with

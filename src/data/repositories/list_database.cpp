@@ -9,6 +9,7 @@
 #include <tessivo/logger.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -277,6 +278,27 @@ const QString& preferencesPath() {
     return path;
 }
 
+// A value that could not be read moves as an empty, unreadable entry: the file as it was is
+// kept beside it first, so that removing the keys loses nothing. False when no copy could be
+// made: the keys then stay in the file.
+bool keepCopyBeforeMove(const QString& file) {
+    const QString copy =
+        file + QStringLiteral(".unreadable-") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    const auto log = tessivo::Logger::scoped(QStringLiteral("Preferences"));
+    if (!QFile::copy(file, copy)) {
+        log.warning(QStringLiteral("Some stored entries in %1 could not be read, and no copy of "
+                                   "the file could be kept as %2: its lists stay in it")
+                        .arg(file, copy));
+        return false;
+    }
+    QFile(copy).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    log.warning(QStringLiteral("Some stored entries in %1 could not be read; the file as it was "
+                               "is kept as %2")
+                    .arg(file, copy));
+    return true;
+}
+
 // Moves the lists that the preferences file still holds into the database: all of them in one
 // transaction, behind whatever the database holds, in their order and as their stored texts
 // (unreadable ones included, so that they are still reported). Only after the commit are the
@@ -289,9 +311,12 @@ void importPreferences(QSqlDatabase& database) {
         return;
     PreferencesStore preferences;
     QList<std::pair<QString, QStringList>> found;
+    bool lossy = false;
     for (const QString& list : {historyList, schemasList, templatesList}) {
-        if (auto texts = preferences.readList(list))
+        if (auto texts = preferences.readList(list)) {
+            lossy = lossy || !preferences.listReadsWhole(list);
             found.append({list, std::move(*texts)});
+        }
     }
     if (found.isEmpty()) {
         checkedPreferences = signature;
@@ -312,6 +337,8 @@ void importPreferences(QSqlDatabase& database) {
                      {list, digest});
         }
     });
+    if (lossy && !keepCopyBeforeMove(preferencesPath()))
+        return;
     for (const auto& [list, texts] : found)
         preferences.remove(list);
     tessivo::Logger::scoped(QStringLiteral("Preferences"))

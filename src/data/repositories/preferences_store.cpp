@@ -4,7 +4,9 @@
 #include <tessivo/exceptions.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace veltrane {
 
@@ -69,6 +71,38 @@ std::optional<QStringList> PreferencesStore::readList(const QString& key) const 
     // QSettings keeps a one-item list as a plain text and an empty list as an invalid value;
     // toStringList() reads both back as lists.
     return settings->value(key).toStringList();
+}
+
+bool PreferencesStore::listReadsWhole(const QString& key) const {
+    const auto settings = open();
+    const QVariant value = settings->value(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+        return true;
+    case QMetaType::QVariantList: {
+        const QVariantList items = value.toList();
+        return std::all_of(items.cbegin(), items.cend(), [](const QVariant& item) {
+            return item.typeId() == QMetaType::QString;
+        });
+    }
+    case QMetaType::UnknownType: {
+        // An empty list is stored as "@Invalid()"; anything else that reads as nothing is a
+        // value QSettings could not decode.
+        QFile file(settings->fileName());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return false;
+        const QByteArray line = key.toUtf8() + '=';
+        while (!file.atEnd()) {
+            const QByteArray stored = file.readLine().trimmed();
+            if (stored.startsWith(line))
+                return stored.mid(line.size()).trimmed() == "@Invalid()";
+        }
+        return false;
+    }
+    default:
+        return false;
+    }
 }
 
 std::optional<QString> PreferencesStore::readText(const QString& key) const {

@@ -26,6 +26,9 @@ public:
 
     // Absent when the key was never written (or was removed).
     std::optional<QStringList> readList(const QString& key) const;
+    // Whether readList(key) gives every stored value as it is: a value that is not a text
+    // (an unknown "@Variant(...)", say) reads as an empty text.
+    bool listReadsWhole(const QString& key) const;
     std::optional<QString> readText(const QString& key) const;
 
     // Replace the value under key; raise PlainException when the file cannot be written or
