@@ -85,6 +85,13 @@ public:
         QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
             std::move(entries)));
     }
+    // One failed entry for `url` as it is, as a bad line of a URL list is recorded.
+    Q_INVOKABLE void seedHistoryUrl(const QString& url) {
+        QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
+            {veltrane::ScrapeHistory(url, {{QStringLiteral("title"), QStringLiteral("string")}},
+                                     QString(), QStringLiteral("null"), std::nullopt,
+                                     tessivo::currentTime())}));
+    }
     // How many requests the page server has had for `path`.
     Q_INVOKABLE int pageRequests(const QString& path) const {
         const auto requests = _pages.requests();

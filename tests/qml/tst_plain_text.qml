@@ -61,6 +61,11 @@ TestCase {
         visit("Schemas", "Saved Schemas")
         tryVerify(() => find.shows(markup("Schema")))
         verify(find.shows(markup("field")))
+        // A URL comes from a list the user imported: its card and details show it as typed.
+        testServers.seedHistoryUrl(markup("https://seed.test/page"))
+        visit("History", "Extraction History")
+        awaited(AppState.history.refresh())
+        tryVerify(() => find.shows(markup("https://seed.test/page")))
         visit("Templates", "Extraction Templates")
         tryVerify(() => find.shows(markup("instructions")))
         verify(find.shows(markup("tfield")))
