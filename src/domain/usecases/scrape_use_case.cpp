@@ -82,13 +82,7 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
                                           tessivo::FieldSchema schema, QStringList urls,
                                           Options options) {
     const tessivo::StopToken stop = options.stop;
-    std::optional<QString> apiKey;
-    try {
-        apiKey = co_await _settings->getApiKey();
-    } catch (...) {
-        if (!stop.isStopped())
-            throw;
-    }
+    const std::optional<QString> apiKey = co_await apiKeyUnlessStopped(stop);
     // Stopped while the credential store kept us waiting: nothing ran, nothing to record.
     if (stop.isStopped()) {
         ScrapeRun stopped;
