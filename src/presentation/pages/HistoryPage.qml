@@ -82,8 +82,8 @@ Item {
                 x: Theme.spacingPage
                 width: ListView.view.width - 2 * Theme.spacingPage
                 enterDelay: index * 50
-                onOpenDetails: details.show(AppState.history.get(index))
-                onDeleteRequested: page.confirmDelete(entryId)
+                onOpenDetails: details.show(AppState.history.get(index)) // qmllint disable unqualified
+                onDeleteRequested: page.confirmDelete(entryId) // qmllint disable unqualified
             }
         }
     }

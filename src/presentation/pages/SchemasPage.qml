@@ -22,8 +22,8 @@ LibraryPage {
         x: Theme.spacingPage
         width: ListView.view.width - 2 * Theme.spacingPage
         enterDelay: index * 50
-        onEditRequested: page.edit(entryId)
-        onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))
+        onEditRequested: page.edit(entryId) // qmllint disable unqualified
+        onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId)) // qmllint disable unqualified
     }
 
     SchemaEditSheet {

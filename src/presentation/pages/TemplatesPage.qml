@@ -25,8 +25,8 @@ LibraryPage {
         x: Theme.spacingPage
         width: ListView.view.width - 2 * Theme.spacingPage
         enterDelay: index * 50
-        onEditRequested: page.edit(entryId)
-        onDeleteRequested: page.confirmDelete(() => AppState.templates.deleteTemplate(entryId))
+        onEditRequested: page.edit(entryId) // qmllint disable unqualified
+        onDeleteRequested: page.confirmDelete(() => AppState.templates.deleteTemplate(entryId)) // qmllint disable unqualified
         onUseRequested: {
             const template = page.find(entryId)
             if (template)

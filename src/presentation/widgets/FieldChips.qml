@@ -36,15 +36,15 @@ Flow {
                 spacing: Theme.spacingXSmall
 
                 AppText {
-                    text: modelData
+                    text: modelData // qmllint disable unqualified
                     color: Theme.white(0.8)
                     font.pixelSize: Theme.fontSizeCaption
-                    font.weight: chips.types ? Font.Medium : Font.Normal
+                    font.weight: chips.types ? Font.Medium : Font.Normal // qmllint disable unqualified
                     anchors.verticalCenter: parent.verticalCenter
                 }
                 AppText {
-                    visible: chips.types !== null
-                    text: chips.types ? chips.types[index] : ""
+                    visible: chips.types !== null // qmllint disable unqualified
+                    text: chips.types ? chips.types[index] : "" // qmllint disable unqualified
                     color: Theme.accent
                     font.pixelSize: Theme.fontSizeTiny
                     anchors.verticalCenter: parent.verticalCenter

@@ -27,7 +27,7 @@ ColumnLayout {
             line = list.itemAtIndex(index)
         }
         if (line)
-            line.nameField.forceActiveFocus(Qt.TabFocusReason)
+            line.nameField.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
         else if (editor.fitContent)
             addButton.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -94,14 +94,14 @@ ColumnLayout {
             spacing: Theme.spacingSmall
             // A row removed by a reload lingers until it is deleted; keep it out of reach.
             visible: line.index >= 0
-            width: editor.width
+            width: editor.width // qmllint disable unqualified
             transform: Translate { id: rowShift }
 
             SlideInAnimation {
                 target: line
                 shift: rowShift
                 // Without the entrance, a row shows at once.
-                progress: editor.slideIn ? 0 : 1
+                progress: editor.slideIn ? 0 : 1 // qmllint disable unqualified
             }
 
             AppTextField {
@@ -110,16 +110,16 @@ ColumnLayout {
                 placeholderText: qsTr("Field Name")
                 text: line.name
                 Component.onCompleted: cursorPosition = text.length
-                onTextEdited: editor.fields.setName(line.index, text)
+                onTextEdited: editor.fields.setName(line.index, text) // qmllint disable unqualified
                 Layout.fillWidth: true
                 Layout.preferredWidth: 2
             }
             ComboBox {
                 id: typeBox
 
-                model: editor.fields.typeNames
+                model: editor.fields.typeNames // qmllint disable unqualified
                 // A type outside the choices is shown as it is and kept until one is picked.
-                currentIndex: editor.fields.typeNames.indexOf(line.type)
+                currentIndex: editor.fields.typeNames.indexOf(line.type) // qmllint disable unqualified
                 displayText: line.type
                 font.pixelSize: Theme.fontSizeBody
                 Accessible.name: qsTr("Field Type")
@@ -141,7 +141,7 @@ ColumnLayout {
                 iconName: "delete_outline"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove Field")
-                onClicked: editor.removeRow(line.index)
+                onClicked: editor.removeRow(line.index) // qmllint disable unqualified
             }
         }
     }

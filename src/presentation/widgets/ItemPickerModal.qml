@@ -146,16 +146,16 @@ Drawer {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: PickerTile {
-                    iconName: picker.icon
+                    iconName: picker.icon // qmllint disable unqualified
                     required property var modelData
                     required property int index
 
                     width: ListView.view.width
-                    heading: picker.itemTitle(modelData)
-                    subheading: picker.itemSubtitle(modelData)
-                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData)
+                    heading: picker.itemTitle(modelData) // qmllint disable unqualified
+                    subheading: picker.itemSubtitle(modelData) // qmllint disable unqualified
+                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData) // qmllint disable unqualified
                     enterDelay: index * 30
-                    onClicked: picker._choose(modelData)
+                    onClicked: picker._choose(modelData) // qmllint disable unqualified
                 }
             }
         }

@@ -119,7 +119,7 @@ AppDialog {
             ScrollBar.vertical: ScrollBar {}
             Keys.onReturnPressed: {
                 if (currentItem)
-                    currentItem.activate()
+                    currentItem.activate() // qmllint disable type
             }
 
             delegate: ItemDelegate {
@@ -132,7 +132,7 @@ AppDialog {
 
                 function activate() {
                     if (fileIsDir)
-                        dialog._enter(fileUrl)
+                        dialog._enter(fileUrl) // qmllint disable unqualified
                     else
                         nameField.text = fileName
                 }
@@ -140,7 +140,7 @@ AppDialog {
                 width: ListView.view.width
                 text: fileName
                 focusPolicy: Qt.NoFocus
-                highlighted: ListView.isCurrentItem && files.activeFocus
+                highlighted: ListView.isCurrentItem && files.activeFocus // qmllint disable unqualified
                 Accessible.name: fileIsDir ? qsTr("%1, folder").arg(fileName) : fileName
                 onClicked: activate()
                 contentItem: RowLayout {

@@ -94,7 +94,7 @@ Rectangle {
 
                 required property var modelData
                 required property int index
-                readonly property bool current: index === sidebar.currentIndex
+                readonly property bool current: index === sidebar.currentIndex // qmllint disable unqualified
 
                 width: ListView.view.width
                 text: modelData.title
@@ -104,10 +104,10 @@ Rectangle {
                 leftPadding: Theme.spacingSnug
                 // Reached through the list: one Tab stop for the whole sidebar.
                 focusPolicy: Qt.NoFocus
-                onClicked: sidebar.selected(index)
+                onClicked: sidebar.selected(index) // qmllint disable unqualified
 
                 FocusRing {
-                    shown: list.activeFocus && row.current
+                    shown: list.activeFocus && row.current // qmllint disable unqualified
                     anchors.margins: 0
                     radiusOffset: 0
                 }

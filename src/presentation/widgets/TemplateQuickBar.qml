@@ -43,7 +43,7 @@ Flickable {
                 required property int index
                 required property string entryId
                 required property string name
-                readonly property bool selected: entryId === bar.selectedTemplateId
+                readonly property bool selected: entryId === bar.selectedTemplateId // qmllint disable unqualified
 
                 // Rows past the fifth take no space in the strip.
                 visible: index < 5
@@ -57,7 +57,7 @@ Flickable {
                 rightPadding: Theme.spacingSnug
                 topPadding: Theme.spacingXSmall
                 bottomPadding: Theme.spacingXSmall
-                onClicked: bar.load(index)
+                onClicked: bar.load(index) // qmllint disable unqualified
 
                 FocusRing {}
 

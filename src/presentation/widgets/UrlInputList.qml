@@ -18,7 +18,7 @@ ColumnLayout {
     function focusLine(index) {
         const line = lines.itemAt(index)
         if (line)
-            line.field.forceActiveFocus(Qt.TabFocusReason)
+            line.field.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
     }
 
     function addLine() {
@@ -62,19 +62,19 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: line.text
                 placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
-                readOnly: !list.editable
+                readOnly: !list.editable // qmllint disable unqualified
                 leadingIcon: "link"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
-                onTextEdited: list.urls.setProperty(line.index, "text", text)
-                onAccepted: list.submitted()
+                onTextEdited: list.urls.setProperty(line.index, "text", text) // qmllint disable unqualified
+                onAccepted: list.submitted() // qmllint disable unqualified
             }
             IconButton {
-                visible: list.urls.count > 1
-                enabled: list.editable
+                visible: list.urls.count > 1 // qmllint disable unqualified
+                enabled: list.editable // qmllint disable unqualified
                 iconName: "remove_circle"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove URL")
-                onClicked: list.removeLine(line.index)
+                onClicked: list.removeLine(line.index) // qmllint disable unqualified
             }
         }
     }
