@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -94,14 +96,14 @@ ColumnLayout {
             spacing: Theme.spacingSmall
             // A row removed by a reload lingers until it is deleted; keep it out of reach.
             visible: line.index >= 0
-            width: editor.width // qmllint disable unqualified
+            width: editor.width
             transform: Translate { id: rowShift }
 
             SlideInAnimation {
                 target: line
                 shift: rowShift
                 // Without the entrance, a row shows at once.
-                progress: editor.slideIn ? 0 : 1 // qmllint disable unqualified
+                progress: editor.slideIn ? 0 : 1
             }
 
             AppTextField {
@@ -110,16 +112,16 @@ ColumnLayout {
                 placeholderText: qsTr("Field Name")
                 text: line.name
                 Component.onCompleted: cursorPosition = text.length
-                onTextEdited: editor.fields.setName(line.index, text) // qmllint disable unqualified
+                onTextEdited: editor.fields.setName(line.index, text)
                 Layout.fillWidth: true
                 Layout.preferredWidth: 2
             }
             ComboBox {
                 id: typeBox
 
-                model: editor.fields.typeNames // qmllint disable unqualified
+                model: editor.fields.typeNames
                 // A type outside the choices is shown as it is and kept until one is picked.
-                currentIndex: editor.fields.typeNames.indexOf(line.type) // qmllint disable unqualified
+                currentIndex: editor.fields.typeNames.indexOf(line.type) // qmllint disable type
                 displayText: line.type
                 font.pixelSize: Theme.fontSizeBody
                 Accessible.name: qsTr("Field Type")
@@ -141,7 +143,7 @@ ColumnLayout {
                 iconName: "delete_outline"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove Field")
-                onClicked: editor.removeRow(line.index) // qmllint disable unqualified
+                onClicked: editor.removeRow(line.index)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -146,16 +148,16 @@ Drawer {
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: PickerTile {
-                    iconName: picker.icon // qmllint disable unqualified
+                    iconName: picker.icon
                     required property var modelData
                     required property int index
 
                     width: ListView.view.width
-                    heading: picker.itemTitle(modelData) // qmllint disable unqualified
-                    subheading: picker.itemSubtitle(modelData) // qmllint disable unqualified
-                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData) // qmllint disable unqualified
+                    heading: picker.itemTitle(modelData) // qmllint disable type
+                    subheading: picker.itemSubtitle(modelData) // qmllint disable type
+                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData) // qmllint disable type
                     enterDelay: index * 30
-                    onClicked: picker._choose(modelData) // qmllint disable unqualified
+                    onClicked: picker._choose(modelData)
                 }
             }
         }

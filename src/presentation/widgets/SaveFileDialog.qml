@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -132,7 +134,7 @@ AppDialog {
 
                 function activate() {
                     if (fileIsDir)
-                        dialog._enter(fileUrl) // qmllint disable unqualified
+                        dialog._enter(fileUrl)
                     else
                         nameField.text = fileName
                 }
@@ -140,7 +142,7 @@ AppDialog {
                 width: ListView.view.width
                 text: fileName
                 focusPolicy: Qt.NoFocus
-                highlighted: ListView.isCurrentItem && files.activeFocus // qmllint disable unqualified
+                highlighted: ListView.isCurrentItem && files.activeFocus
                 Accessible.name: fileIsDir ? qsTr("%1, folder").arg(fileName) : fileName
                 onClicked: activate()
                 contentItem: RowLayout {

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -94,7 +96,7 @@ Rectangle {
 
                 required property var modelData
                 required property int index
-                readonly property bool current: index === sidebar.currentIndex // qmllint disable unqualified
+                readonly property bool current: index === sidebar.currentIndex
 
                 width: ListView.view.width
                 text: modelData.title
@@ -104,10 +106,10 @@ Rectangle {
                 leftPadding: Theme.spacingSnug
                 // Reached through the list: one Tab stop for the whole sidebar.
                 focusPolicy: Qt.NoFocus
-                onClicked: sidebar.selected(index) // qmllint disable unqualified
+                onClicked: sidebar.selected(index)
 
                 FocusRing {
-                    shown: list.activeFocus && row.current // qmllint disable unqualified
+                    shown: list.activeFocus && row.current
                     anchors.margins: 0
                     radiusOffset: 0
                 }

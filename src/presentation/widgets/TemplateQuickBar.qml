@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -43,7 +45,7 @@ Flickable {
                 required property int index
                 required property string entryId
                 required property string name
-                readonly property bool selected: entryId === bar.selectedTemplateId // qmllint disable unqualified
+                readonly property bool selected: entryId === bar.selectedTemplateId
 
                 // Rows past the fifth take no space in the strip.
                 visible: index < 5
@@ -57,7 +59,7 @@ Flickable {
                 rightPadding: Theme.spacingSnug
                 topPadding: Theme.spacingXSmall
                 bottomPadding: Theme.spacingXSmall
-                onClicked: bar.load(index) // qmllint disable unqualified
+                onClicked: bar.load(index)
 
                 FocusRing {}
 

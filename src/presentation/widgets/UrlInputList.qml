@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -62,19 +64,19 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: line.text
                 placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
-                readOnly: !list.editable // qmllint disable unqualified
+                readOnly: !list.editable
                 leadingIcon: "link"
                 inputMethodHints: Qt.ImhUrlCharactersOnly
-                onTextEdited: list.urls.setProperty(line.index, "text", text) // qmllint disable unqualified
-                onAccepted: list.submitted() // qmllint disable unqualified
+                onTextEdited: list.urls.setProperty(line.index, "text", text)
+                onAccepted: list.submitted()
             }
             IconButton {
-                visible: list.urls.count > 1 // qmllint disable unqualified
-                enabled: list.editable // qmllint disable unqualified
+                visible: list.urls.count > 1
+                enabled: list.editable
                 iconName: "remove_circle"
                 iconColor: Theme.danger
                 tooltip: qsTr("Remove URL")
-                onClicked: list.removeLine(line.index) // qmllint disable unqualified
+                onClicked: list.removeLine(line.index)
             }
         }
     }
