@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Layouts
 import Veltrane
@@ -82,8 +84,8 @@ Item {
                 x: Theme.spacingPage
                 width: ListView.view.width - 2 * Theme.spacingPage
                 enterDelay: index * 50
-                onOpenDetails: details.show(AppState.history.get(index)) // qmllint disable unqualified
-                onDeleteRequested: page.confirmDelete(entryId) // qmllint disable unqualified
+                onOpenDetails: details.show(AppState.history.get(index))
+                onDeleteRequested: page.confirmDelete(entryId)
             }
         }
     }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Veltrane
 
@@ -22,8 +24,8 @@ LibraryPage {
         x: Theme.spacingPage
         width: ListView.view.width - 2 * Theme.spacingPage
         enterDelay: index * 50
-        onEditRequested: page.edit(entryId) // qmllint disable unqualified
-        onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId)) // qmllint disable unqualified
+        onEditRequested: page.edit(entryId)
+        onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))
     }
 
     SchemaEditSheet {
