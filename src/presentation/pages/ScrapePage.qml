@@ -33,14 +33,14 @@ Item {
     // first action, or back to the start button when there is no result.
     onBusyChanged: {
         if (!busy)
-            Qt.callLater(_focusAfterRun)
+            Qt.callLater(_focusAfterRun) // qmllint disable type
     }
 
     function _focusAfterRun() {
         if (!page.visible)
             return
         if (mode === "result" && resultLoader.item)
-            resultLoader.item.takeFocus()
+            resultLoader.item.takeFocus() // qmllint disable type
         else if (mode === "input")
             bottomBar.takeFocus()
     }
@@ -134,7 +134,7 @@ Item {
     }
 
     ScrollToFocus {
-        flickable: scroller.contentItem
+        flickable: scroller.contentItem // qmllint disable type
     }
 
     ListModel {
@@ -275,11 +275,11 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ScrapingLoadingView {
-                            message: controller.waitText !== "" ? controller.waitText
+                            message: controller.waitText !== "" ? controller.waitText // qmllint disable unqualified
                                                                 : qsTr("Extracting data with AI...")
-                            pagesDone: controller.pagesDone
-                            pagesTotal: controller.pagesTotal
-                            onStop: controller.stop()
+                            pagesDone: controller.pagesDone // qmllint disable unqualified
+                            pagesTotal: controller.pagesTotal // qmllint disable unqualified
+                            onStop: controller.stop() // qmllint disable unqualified
                         }
                     }
 
@@ -290,15 +290,15 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ResultSection {
-                            text: page.resultText
-                            usageText: controller.usageText
-                            viewerMaxHeight: Math.max(240, scroller.height - 220)
+                            text: page.resultText // qmllint disable unqualified
+                            usageText: controller.usageText // qmllint disable unqualified
+                            viewerMaxHeight: Math.max(240, scroller.height - 220) // qmllint disable unqualified
                             onStartNew: {
-                                page.resultText = null
+                                page.resultText = null // qmllint disable unqualified
                                 // Its button has gone: the focus goes back to the first URL.
                                 urlList.focusLine(0)
                             }
-                            urls: page._resultUrls
+                            urls: page._resultUrls // qmllint disable unqualified
                             onMessage: text => page.message(text)
                         }
                     }

@@ -9,7 +9,7 @@ namespace veltrane {
 class AppState;
 
 // The saved Gemini API key: absent until one is saved (an empty text is a saved key).
-class ApiKeyNotifier : public AsyncNotifier {
+class ApiKeyNotifier : public veltrane::AsyncNotifier {
     Q_OBJECT
     Q_PROPERTY(QString key READ key NOTIFY statusChanged)
     Q_PROPERTY(bool hasKey READ hasKey NOTIFY statusChanged)

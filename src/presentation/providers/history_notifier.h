@@ -11,7 +11,7 @@ namespace veltrane {
 // The extraction history, newest first, a page at a time: the first page on load, the next
 // one whenever a view scrolls to the end of what is held. A search text narrows it to the
 // entries whose URL, instructions or a field name contain it, whatever the letter case.
-class HistoryNotifier : public ListNotifier {
+class HistoryNotifier : public veltrane::ListNotifier {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
 

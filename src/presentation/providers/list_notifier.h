@@ -9,8 +9,9 @@ namespace veltrane {
 class AppState;
 
 // An asynchronous notifier holding a list of records, shown to QML as a list model whose
-// rows stay in place while a reload runs.
-class ListNotifier : public AsyncNotifier {
+// rows stay in place while a reload runs. The notifiers name their base with its namespace:
+// the QML type registration reads the name as written and would not find it otherwise.
+class ListNotifier : public veltrane::AsyncNotifier {
     Q_OBJECT
     Q_PROPERTY(QAbstractListModel* model READ model CONSTANT)
     Q_PROPERTY(int count READ count NOTIFY countChanged)

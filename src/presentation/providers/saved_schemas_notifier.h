@@ -8,7 +8,7 @@
 namespace veltrane {
 
 // The user's saved field schemas, patched in place after each change.
-class SavedSchemasNotifier : public ListNotifier {
+class SavedSchemasNotifier : public veltrane::ListNotifier {
     Q_OBJECT
 
 public:

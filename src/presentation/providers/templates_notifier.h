@@ -9,7 +9,7 @@ namespace veltrane {
 
 // The predefined and the user's templates, read again from the store after every change so
 // that the list is always the store's merged order.
-class TemplatesNotifier : public ListNotifier {
+class TemplatesNotifier : public veltrane::ListNotifier {
     Q_OBJECT
 
 public:

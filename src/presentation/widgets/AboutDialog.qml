@@ -49,13 +49,15 @@ AppDialog {
             model: dialog.parts
 
             delegate: ColumnLayout {
+                id: component
+
                 required property var modelData
 
                 spacing: 0
                 Layout.fillWidth: true
 
                 AppText {
-                    text: modelData[0] + " — " + modelData[1]
+                    text: component.modelData[0] + " — " + component.modelData[1]
                     font.pixelSize: Theme.fontSizeLabel
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.StaticText
@@ -64,7 +66,7 @@ AppDialog {
                 }
                 Caption {
                     visible: text !== ""
-                    text: modelData[2]
+                    text: component.modelData[2]
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }

@@ -51,26 +51,28 @@ Rectangle {
             model: box.failures
 
             ColumnLayout {
+                id: failure
+
                 required property var modelData
                 spacing: Theme.spacingHair
                 Layout.fillWidth: true
 
                 AppText {
-                    text: modelData.url
+                    text: failure.modelData.url
                     color: "white"
                     font.pixelSize: Theme.fontSizeLabel
                     elide: Text.ElideMiddle
                     Layout.fillWidth: true
                 }
                 TextEdit {
-                    text: modelData.reason
+                    text: failure.modelData.reason
                     readOnly: true
                     selectByMouse: true
                     color: Theme.muted
                     font.pixelSize: Theme.fontSizeLabel
                     textFormat: TextEdit.PlainText
                     wrapMode: Text.Wrap
-                    Accessible.name: modelData.reason
+                    Accessible.name: failure.modelData.reason
                     Layout.fillWidth: true
                 }
             }

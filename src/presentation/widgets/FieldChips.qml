@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import Veltrane
 
@@ -20,6 +22,8 @@ Flow {
         model: chips.hidden > 0 ? chips.names.slice(0, chips.limit) : chips.names
 
         delegate: Rectangle {
+            id: chip
+
             required property string modelData
             required property int index
 
@@ -36,7 +40,7 @@ Flow {
                 spacing: Theme.spacingXSmall
 
                 AppText {
-                    text: modelData
+                    text: chip.modelData
                     color: Theme.white(0.8)
                     font.pixelSize: Theme.fontSizeCaption
                     font.weight: chips.types ? Font.Medium : Font.Normal
@@ -44,7 +48,7 @@ Flow {
                 }
                 AppText {
                     visible: chips.types !== null
-                    text: chips.types ? chips.types[index] : ""
+                    text: chips.types ? chips.types[chip.index] : ""
                     color: Theme.accent
                     font.pixelSize: Theme.fontSizeTiny
                     anchors.verticalCenter: parent.verticalCenter

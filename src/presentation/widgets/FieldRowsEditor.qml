@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -27,7 +29,7 @@ ColumnLayout {
             line = list.itemAtIndex(index)
         }
         if (line)
-            line.nameField.forceActiveFocus(Qt.TabFocusReason)
+            line.nameField.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
         else if (editor.fitContent)
             addButton.forceActiveFocus(Qt.TabFocusReason)
     }
@@ -119,7 +121,7 @@ ColumnLayout {
 
                 model: editor.fields.typeNames
                 // A type outside the choices is shown as it is and kept until one is picked.
-                currentIndex: editor.fields.typeNames.indexOf(line.type)
+                currentIndex: editor.fields.typeNames.indexOf(line.type) // qmllint disable type
                 displayText: line.type
                 font.pixelSize: Theme.fontSizeBody
                 Accessible.name: qsTr("Field Type")

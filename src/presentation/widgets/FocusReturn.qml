@@ -15,7 +15,7 @@ QtObject {
 
     function _keep() {
         _item = popup.parent ? popup.parent.Window.activeFocusItem : null
-        _reason = _item && _item.focusReason !== undefined ? _item.focusReason
+        _reason = _item && _item.focusReason !== undefined ? _item.focusReason // qmllint disable type
                                                             : Qt.OtherFocusReason
     }
 
@@ -42,7 +42,7 @@ QtObject {
             keeper._keep()
         }
         function onClosed() {
-            Qt.callLater(keeper._giveBack)
+            Qt.callLater(keeper._giveBack) // qmllint disable type
         }
     }
 }

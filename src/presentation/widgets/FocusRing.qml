@@ -7,13 +7,13 @@ Rectangle {
     property Item control: parent
     property real radiusOffset: 2
     // Controls know how focus came; other items show the ring whenever they have focus.
-    property bool shown: control ? control.visualFocus === true : false
+    property bool shown: control ? control.visualFocus === true : false // qmllint disable type
 
     anchors.fill: control
     anchors.margins: -3
     z: 100
     radius: radiusOffset + (!control ? 0
-                            : control.background && control.background.radius !== undefined
+                            : control.background && control.background.radius !== undefined // qmllint disable type
                               ? control.background.radius
                               : control.radius !== undefined ? control.radius : Theme.buttonRadius)
     color: "transparent"

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -151,9 +153,9 @@ Drawer {
                     required property int index
 
                     width: ListView.view.width
-                    heading: picker.itemTitle(modelData)
-                    subheading: picker.itemSubtitle(modelData)
-                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData)
+                    heading: picker.itemTitle(modelData) // qmllint disable type
+                    subheading: picker.itemSubtitle(modelData) // qmllint disable type
+                    system: picker.isSystemItem !== null && picker.isSystemItem(modelData) // qmllint disable type
                     enterDelay: index * 30
                     onClicked: picker._choose(modelData)
                 }

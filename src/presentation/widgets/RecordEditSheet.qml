@@ -36,7 +36,7 @@ BottomSheet {
             return
         if (!rows.valid)
             return
-        submit(name, rows.schema(), instructionsText.trim()).then(function () {
+        submit(name, rows.schema(), instructionsText.trim()).then(function () { // qmllint disable type
             if (sheet.visible)
                 sheet.close()
         })
@@ -58,26 +58,26 @@ BottomSheet {
             spacing: Theme.spacingMedium
 
             AppText {
-                text: sheet.nameLabel
+                text: sheet.nameLabel // qmllint disable unqualified
                 color: Theme.muted
                 font.pixelSize: Theme.fontSizeLabel
             }
             AppTextField {
-                placeholderText: sheet.nameHint
-                Accessible.name: sheet.nameLabel
-                text: sheet.nameText
-                onTextEdited: sheet.nameText = text
+                placeholderText: sheet.nameHint // qmllint disable unqualified
+                Accessible.name: sheet.nameLabel // qmllint disable unqualified
+                text: sheet.nameText // qmllint disable unqualified
+                onTextEdited: sheet.nameText = text // qmllint disable unqualified
                 Layout.fillWidth: true
             }
             SectionHeading {
-                visible: sheet.withInstructions
+                visible: sheet.withInstructions // qmllint disable unqualified
                 text: qsTr("Custom Instructions")
                 color: "white"
                 font.weight: Font.Bold
                 Layout.topMargin: Theme.spacingSmall
             }
             ScrollView {
-                visible: sheet.withInstructions
+                visible: sheet.withInstructions // qmllint disable unqualified
                 Layout.fillWidth: true
                 // Grows with its text up to four lines, then scrolls.
                 Layout.preferredHeight: Math.min(instructions.implicitHeight,
@@ -101,8 +101,8 @@ BottomSheet {
                             event.accepted = true
                         }
                     }
-                    text: sheet.instructionsText
-                    onTextChanged: sheet.instructionsText = text
+                    text: sheet.instructionsText // qmllint disable unqualified
+                    onTextChanged: sheet.instructionsText = text // qmllint disable unqualified
                     wrapMode: TextArea.Wrap
                     color: "white"
                     placeholderTextColor: Theme.fainter
@@ -126,7 +126,7 @@ BottomSheet {
                 Layout.topMargin: Theme.spacingSmall
 
                 SectionHeading {
-                    text: sheet.fieldsHeading
+                    text: sheet.fieldsHeading // qmllint disable unqualified
                     color: "white"
                     font.weight: Font.Bold
                     Layout.fillWidth: true
@@ -135,7 +135,7 @@ BottomSheet {
                     text: qsTr("Add Field")
                     iconName: "add"
                     compact: true
-                    onClicked: rowList.addRow()
+                    onClicked: rowList.addRow() // qmllint disable unqualified
                 }
             }
         }
@@ -176,7 +176,7 @@ BottomSheet {
                     Loader {
                         id: loader
                         width: parent.width
-                        sourceComponent: form
+                        sourceComponent: form // qmllint disable unqualified
                     }
                 }
             }

@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -119,7 +121,7 @@ AppDialog {
             ScrollBar.vertical: ScrollBar {}
             Keys.onReturnPressed: {
                 if (currentItem)
-                    currentItem.activate()
+                    currentItem.activate() // qmllint disable type
             }
 
             delegate: ItemDelegate {

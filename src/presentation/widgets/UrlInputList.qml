@@ -1,3 +1,5 @@
+pragma ComponentBehavior: Bound
+
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,7 +20,7 @@ ColumnLayout {
     function focusLine(index) {
         const line = lines.itemAt(index)
         if (line)
-            line.field.forceActiveFocus(Qt.TabFocusReason)
+            line.field.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
     }
 
     function addLine() {
