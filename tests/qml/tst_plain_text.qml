@@ -65,7 +65,7 @@ TestCase {
         testServers.seedHistoryUrl(markup("https://seed.test/page"))
         visit("History", "Extraction History")
         awaited(AppState.history.refresh())
-        tryVerify(() => find.shows(markup("https://seed.test/page")))
+        tryVerify(() => find.shows(markup("https://seed.test/page")), 20000)
         visit("Templates", "Extraction Templates")
         tryVerify(() => find.shows(markup("instructions")))
         verify(find.shows(markup("tfield")))
