@@ -121,18 +121,20 @@ int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     if (!main.load())
         return 1;
     QQuickWindow* window = main.window();
-    afterFirstFrame(window, startedAt, [&, window](double firstFrame) {
+    QQmlEngine* engine = &main.engine();
+    afterFirstFrame(window, startedAt, [=](double firstFrame) {
         const double idlePeak = peakRssMegabytes();
-        timeResult(
-            *window, main.engine(), "ResultViewer", resultOfItems(resultItems), {},
-            [=](double resultMs) {
-                const auto [batch, urls] = batchOfPages(resultItems);
-                timeResult(*window, main.engine(), "ResultTable", batch, urls, [=](double tableMs) {
-                    std::printf("%.0f %.1f %.0f %.0f\n", firstFrame, idlePeak, resultMs, tableMs);
-                    std::fflush(stdout);
-                    QGuiApplication::quit();
-                });
-            });
+        timeResult(*window, *engine, "ResultViewer", resultOfItems(resultItems), {},
+                   [=](double resultMs) {
+                       const auto batch = batchOfPages(resultItems);
+                       timeResult(*window, *engine, "ResultTable", batch.first, batch.second,
+                                  [=](double tableMs) {
+                                      std::printf("%.0f %.1f %.0f %.0f\n", firstFrame, idlePeak,
+                                                  resultMs, tableMs);
+                                      std::fflush(stdout);
+                                      QGuiApplication::quit();
+                                  });
+                   });
     });
     return QGuiApplication::exec();
 }
