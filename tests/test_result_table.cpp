@@ -172,6 +172,26 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://b.test\tDesk\toak\n"));
     }
+
+    // The export writes the rows as shown, a failure's reason in its error column; neither it
+    // nor a copy lets a page's text become a spreadsheet formula, while numbers stay numbers.
+    void export_and_copy_as_shown() {
+        ResultTableModel model;
+        model.setFailures({QVariantMap{{"url", "https://b.test"}, {"reason", "HTTP 404"}}});
+        model.setFields({"title", "price"});
+        model.setUrls({"https://a.test", "https://b.test", "https://c.test", "https://d.test"});
+        model.setText("[{\"title\":\"=HYPERLINK(\\\"x\\\")\",\"price\":-3},null,"
+                      R"({"title":"Desk, oak","price":7},{"title":"Bed","price":1}])");
+        model.toggleSort(2);
+        model.setFilterText(QStringLiteral(".test"));
+        QCOMPARE(model.csvText(), QStringLiteral("url,title,price,error\r\n"
+                                                 "https://a.test,\"'=HYPERLINK(\"\"x\"\")\",-3,\r\n"
+                                                 "https://d.test,Bed,1,\r\n"
+                                                 "https://c.test,\"Desk, oak\",7,\r\n"
+                                                 "https://b.test,,,HTTP 404\r\n"));
+        model.setFilterText(QStringLiteral("hyperlink"));
+        QCOMPARE(model.rowsAsTsv({0}), QStringLiteral("https://a.test\t'=HYPERLINK(\"x\")\t-3\n"));
+    }
 };
 
 QTEST_MAIN(TestResultTable)

@@ -153,4 +153,23 @@ TestCase {
         tryVerify(() => cellShowing("Desk") !== undefined)
         verify(!find.shows("ITEM 1"))
     }
+
+    // In the table, a CSV export writes the rows in the table's order.
+    function test_export_writes_the_rows_shown() {
+        show('[{"title":"Lamp","price":12},null,{"title":"Desk","price":7}]',
+             ["https://a.test/", "https://b.test/", "https://c.test/"])
+        tryVerify(() => cellShowing("Desk") !== undefined)
+        mouseClick(find.all(item => item.Accessible.role === Accessible.ColumnHeader
+                                    && item.Accessible.name === "price")[0])
+        tryVerify(() => shownRows()[0].startsWith("https://c.test/"))
+        const path = testServers.homeFolder() + "/table-export.csv"
+        find.click("Export…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", path)
+        find.click("Save")
+        tryCompare(messages, "count", 1)
+        compare(testServers.readFile(path),
+                "url,title,price,error\r\nhttps://c.test/,Desk,7,\r\nhttps://a.test/,Lamp,12,\r\n"
+                + "https://b.test/,,,HTTP 404\r\n")
+    }
 }

@@ -42,6 +42,7 @@ ColumnLayout {
         heading.font.weight: Font.Bold
         resultText: section.text
         urls: section.urls
+        table: section.view === "table" && tableLoader.item ? tableLoader.item.model : null
         onMessage: text => section.message(text)
         Layout.fillWidth: true
 
@@ -89,6 +90,8 @@ ColumnLayout {
     }
 
     Loader {
+        id: tableLoader
+
         active: section.view === "table"
         visible: active
         Layout.fillWidth: true

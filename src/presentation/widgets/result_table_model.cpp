@@ -1,5 +1,6 @@
 #include "presentation/widgets/result_table_model.h"
 
+#include "data/export/result_format.h"
 #include "presentation/widgets/result_rows_model.h"
 
 #include <QClipboard>
@@ -32,6 +33,11 @@ std::optional<double> numberIn(const QString& text) {
     bool ok = false;
     const double number = text.toDouble(&ok);
     return ok ? std::optional(number) : std::nullopt;
+}
+
+// A page's text never reaches a spreadsheet as a formula; numbers stay numbers.
+QString spreadsheetCell(const QString& text) {
+    return numberIn(text) ? text : spreadsheetSafe(text);
 }
 
 } // namespace
@@ -279,12 +285,36 @@ QString ResultTableModel::rowsAsTsv(const QList<int>& rows) const {
             continue;
         QStringList cells = _records[_shown[row]].cells;
         for (QString& cell : cells) {
+            cell = spreadsheetCell(cell);
             cell.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             cell.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
         }
         out += cells.join(u'\t') + u'\n';
     }
     return out;
+}
+
+QString ResultTableModel::csvText() const {
+    QStringList header{QStringLiteral("url")};
+    for (qsizetype column = 1; column < _columns.size(); ++column)
+        header << spreadsheetSafe(_columns[column]);
+    header << QStringLiteral("error");
+    QString text = csvRow(header);
+    for (int index : _shown) {
+        const Record& record = _records[index];
+        QStringList cells;
+        for (const QString& cell : record.cells)
+            cells << spreadsheetCell(cell);
+        QString error;
+        if (record.failed) {
+            error = cells.value(1);
+            for (qsizetype column = 1; column < cells.size(); ++column)
+                cells[column].clear();
+        }
+        cells << error;
+        text += csvRow(cells);
+    }
+    return text;
 }
 
 void ResultTableModel::copyRows(const QList<int>& rows) const {

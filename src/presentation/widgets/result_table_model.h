@@ -62,6 +62,10 @@ public:
     // spreadsheet row for row.
     Q_INVOKABLE QString rowsAsTsv(const QList<int>& rows) const;
     Q_INVOKABLE void copyRows(const QList<int>& rows) const;
+    // The shown rows, in their order, as the export's CSV: "url", the fields and "error".
+    // Page texts that a spreadsheet would take for a formula start with ' here and in the
+    // copied rows.
+    QString csvText() const;
 
 signals:
     void textChanged();
