@@ -93,6 +93,13 @@ TestCase {
         scrollToTop()
     }
 
+    function test_3b_scrape_table() {
+        find.click("Table")
+        tryVerify(() => find.named("Result table").length === 1)
+        shoot("scrape-table")
+        find.click("Tree")
+    }
+
     function test_4_template_picker() {
         find.click("Start New")
         tryVerify(() => find.shows("Browse All"))
@@ -208,5 +215,22 @@ TestCase {
         shoot("about")
         find.click("Close")
         tryVerify(() => !find.shows("Built with"))
+    }
+
+    // A spreadsheet's list of 80 product pages, imported in one go.
+    function test_9e_import_urls() {
+        goTo("New Scrape", "New Extraction")
+        let csv = "name,url\n"
+        for (let n = 1; n <= 80; ++n)
+            csv += "Product " + n + ",https://shop.example/products/" + n + "\n"
+        const path = testServers.homeFolder() + "/Documents/products.csv"
+        verify(testServers.writeFile(path, csv))
+        find.click("Import URLs…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", "products.csv")
+        shoot("import-urls")
+        find.click("Open")
+        tryVerify(() => find.named("File name").length === 0)
+        shoot("scrape-imported")
     }
 }

@@ -93,23 +93,31 @@ ColumnLayout {
         function onModelReset() { list._countFilled() }
     }
 
-    ScrollView {
+    Flickable {
         id: linesView
 
-        Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(linesColumn.implicitHeight, list.maximumLinesHeight)
-        contentWidth: availableWidth
-        contentHeight: linesColumn.implicitHeight
-        clip: contentHeight > height
+        readonly property bool overflows: contentHeight > height + 0.5
 
-        ScrollToFocus {
-            flickable: linesView.contentItem
+        Layout.fillWidth: true
+        Layout.preferredHeight: Math.min(linesColumn.height, list.maximumLinesHeight)
+        contentWidth: width
+        contentHeight: linesColumn.height
+        clip: overflows
+        interactive: overflows
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: linesView.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 
-        ColumnLayout {
+        ScrollToFocus {
+            flickable: linesView
+        }
+
+        Column {
             id: linesColumn
 
-            width: linesView.availableWidth
+            // Room for the scroll bar beside the lines once they scroll.
+            width: linesView.width - (linesView.overflows ? 12 : 0)
             spacing: Theme.spacingSmall
 
             Repeater {
@@ -124,7 +132,7 @@ ColumnLayout {
                     required property string text
                     property alias field: field
 
-                    Layout.fillWidth: true
+                    width: linesColumn.width
                     spacing: Theme.spacingSmall
                     transform: Translate { id: shift }
 
