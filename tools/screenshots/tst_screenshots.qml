@@ -70,6 +70,8 @@ TestCase {
         find.click("Events")
         find.click("Add another URL")
         find.click("Add another URL")
+        // Once the new lines have slid into place.
+        wait(400)
         find.type("https://example.com/item1", testServers.pageUrl("rust-meetup"))
         find.type("https://example.com/item2", testServers.pageUrl("jazz-night"))
         find.type("https://example.com/item3", testServers.pageUrl("design-week"))

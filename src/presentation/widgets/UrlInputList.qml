@@ -96,7 +96,8 @@ ColumnLayout {
     Flickable {
         id: linesView
 
-        readonly property bool overflows: contentHeight > height + 0.5
+        // From the lines' own height, not the view's, which follows it a layout pass later.
+        readonly property bool overflows: linesColumn.height > list.maximumLinesHeight
 
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(linesColumn.height, list.maximumLinesHeight)
