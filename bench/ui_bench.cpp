@@ -1,5 +1,6 @@
 // The window offscreen: time from process start to its first frame, peak memory once idle,
-// and the time to show a result of 1,000 items; then the same start straight onto a history
+// the time to show a result of 1,000 items, and the same batch of 1,000 pages as a table of
+// 10 columns (the URL and 9 fields); then the same start straight onto a history
 // page of 100,000 entries. Each run is a fresh child process over a throw-away home; the parent
 // prints the figures of every run.
 #include "app/main_app.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int windowRuns = 5;
 constexpr int historyRuns = 3;
 constexpr int resultItems = 1000;
+constexpr int tableFields = 9;
 constexpr int historyEntries = 100000;
 
 qint64 nowMicroseconds() {
@@ -60,11 +62,29 @@ QString resultOfItems(int count) {
     return tessivo::compactJson(items);
 }
 
-// Shows a result in the window's own viewer and gives the time until that frame is out.
-void timeResult(QQuickWindow& window, QQmlEngine& engine, std::function<void(double)> done) {
+// A batch of count pages, one object of tableFields fields each, and its URLs.
+std::pair<QString, QStringList> batchOfPages(int count) {
+    tessivo::Json pages = tessivo::Json::array();
+    QStringList urls;
+    for (int i = 1; i <= count; ++i) {
+        tessivo::Json page = tessivo::Json::object();
+        for (int field = 1; field <= tableFields; ++field)
+            page["field" + std::to_string(field)] =
+                field % 2 ? tessivo::Json("Value " + std::to_string(i * field))
+                          : tessivo::Json(i * 0.5 + field);
+        pages.push_back(std::move(page));
+        urls << QStringLiteral("https://shop.example/products/%1").arg(i);
+    }
+    return {tessivo::compactJson(pages), urls};
+}
+
+// Shows a result in the given view (a QML type of the window's own) and gives the time until
+// that frame is out.
+void timeResult(QQuickWindow& window, QQmlEngine& engine, const QByteArray& view,
+                const QString& text, const QStringList& urls, std::function<void(double)> done) {
     auto* component = new QQmlComponent(&engine, &window);
     component->setData(
-        "import QtQuick\nimport Veltrane\nResultViewer { width: 800; maxHeight: 700 }", QUrl());
+        "import QtQuick\nimport Veltrane\n" + view + " { width: 800; maxHeight: 700 }", QUrl());
     auto* viewer = qobject_cast<QQuickItem*>(component->create());
     if (!viewer) {
         std::fprintf(stderr, "%s\n", qPrintable(component->errorString()));
@@ -73,7 +93,6 @@ void timeResult(QQuickWindow& window, QQmlEngine& engine, std::function<void(dou
     }
     viewer->setParentItem(window.contentItem());
     viewer->setZ(1000);
-    const QString text = resultOfItems(resultItems);
     auto* timer = new QElapsedTimer;
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(&window, &QQuickWindow::frameSwapped, &window, [=] {
@@ -82,6 +101,7 @@ void timeResult(QQuickWindow& window, QQmlEngine& engine, std::function<void(dou
         delete timer;
     });
     timer->start();
+    viewer->setProperty("urls", urls);
     viewer->setProperty("text", text);
     window.update();
 }
@@ -101,13 +121,20 @@ int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     if (!main.load())
         return 1;
     QQuickWindow* window = main.window();
-    afterFirstFrame(window, startedAt, [&, window](double firstFrame) {
+    QQmlEngine* engine = &main.engine();
+    afterFirstFrame(window, startedAt, [=](double firstFrame) {
         const double idlePeak = peakRssMegabytes();
-        timeResult(*window, main.engine(), [=](double resultMs) {
-            std::printf("%.0f %.1f %.0f\n", firstFrame, idlePeak, resultMs);
-            std::fflush(stdout);
-            QGuiApplication::quit();
-        });
+        timeResult(*window, *engine, "ResultViewer", resultOfItems(resultItems), {},
+                   [=](double resultMs) {
+                       const auto batch = batchOfPages(resultItems);
+                       timeResult(*window, *engine, "ResultTable", batch.first, batch.second,
+                                  [=](double tableMs) {
+                                      std::printf("%.0f %.1f %.0f %.0f\n", firstFrame, idlePeak,
+                                                  resultMs, tableMs);
+                                      std::fflush(stdout);
+                                      QGuiApplication::quit();
+                                  });
+                   });
     });
     return QGuiApplication::exec();
 }
@@ -185,11 +212,13 @@ void copyDatabase(const QString& from, const QString& to) {
 }
 
 // Runs the child in the given mode over fresh homes, each with a copy of the given data folder
-// (if any), and prints the three figures of every run under the headings.
+// (if any), and prints the figures of every run under the headings.
 bool runChildren(const QString& program, const QString& mode, int runs, const QStringList& headings,
                  const QString& dataFolder = {}) {
-    std::printf("%-5s %20s %20s %22s\n", "run", qPrintable(headings[0]), qPrintable(headings[1]),
-                qPrintable(headings[2]));
+    std::printf("%-5s", "run");
+    for (const QString& heading : headings)
+        std::printf(" %22s", qPrintable(heading));
+    std::printf("\n");
     for (int run = 1; run <= runs; ++run) {
         QTemporaryDir home;
         if (!dataFolder.isEmpty())
@@ -211,8 +240,10 @@ bool runChildren(const QString& program, const QString& mode, int runs, const QS
         }
         const QStringList figures =
             QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(u' ');
-        std::printf("%-5d %20s %20s %22s\n", run, qPrintable(figures.value(0)),
-                    qPrintable(figures.value(1)), qPrintable(figures.value(2)));
+        std::printf("%-5d", run);
+        for (qsizetype i = 0; i < headings.size(); ++i)
+            std::printf(" %22s", qPrintable(figures.value(i)));
+        std::printf("\n");
         std::fflush(stdout);
     }
     return true;
@@ -222,7 +253,8 @@ int parent(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString program = app.applicationFilePath();
     if (!runChildren(program, QStringLiteral("window"), windowRuns,
-                     {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)"}))
+                     {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)",
+                      "1,000x10 table (ms)"}))
         return 1;
 
     // The history is written once, in this process's own throw-away data folder.

@@ -350,6 +350,21 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is too large for a list of URLs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No URLs in %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>RecordEditSheet</name>
     <message>
         <source>Custom Instructions</source>
@@ -413,6 +428,53 @@
         <source>Start New</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Result view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Table</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ResultTable</name>
+    <message>
+        <source>1 row copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 rows copied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 row</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 of %2 rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy Rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Result table</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResultViewer</name>
@@ -461,6 +523,10 @@
     </message>
     <message>
         <source>Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -596,6 +662,42 @@
     </message>
     <message>
         <source>Extraction finished: the result is on the New Scrape page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import URLs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 URL added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 URLs added</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>URL lists (*.txt, *.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text (*.txt)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 URLs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clear all</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -785,6 +887,10 @@
         <source>Add another URL</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Import URLs…</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>veltrane::ResultActions</name>
@@ -817,6 +923,17 @@
     </message>
     <message>
         <source>ITEM %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>veltrane::ResultTableModel</name>
+    <message>
+        <source>URL</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No data</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

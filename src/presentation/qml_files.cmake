@@ -52,6 +52,7 @@ set(VELTRANE_QML_FILES
     widgets/ResultHeader.qml
     widgets/ResultRowDelegate.qml
     widgets/ResultSection.qml
+    widgets/ResultTable.qml
     widgets/ResultViewer.qml
     widgets/SaveFileDialog.qml
     widgets/SchemaCard.qml

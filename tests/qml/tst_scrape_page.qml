@@ -27,6 +27,24 @@ TestCase {
         }
     }
 
+    // Puts text on the clipboard, as another program's copy would.
+    TextEdit {
+        id: clipboardSource
+        visible: false
+    }
+
+    function copyText(text) {
+        clipboardSource.text = text
+        clipboardSource.selectAll()
+        clipboardSource.copy()
+    }
+
+    function urlLines() {
+        return find.all(item => item.placeholderText !== undefined && item.readOnly !== undefined
+                                && String(item.placeholderText).startsWith("https://example.com/item"))
+            .map(field => field.text)
+    }
+
     SignalSpy {
         id: messages
         target: test.page
@@ -116,6 +134,86 @@ TestCase {
         mouseClick(find.named("Remove URL")[1])
         tryVerify(() => find.named("Remove URL").length === 0)
         compare(find.named("https://example.com/item2").length, 0)
+    }
+
+    // Several lines pasted into a line: its first stays, the rest become lines of their own
+    // below it, trimmed, blank ones dropped, duplicates kept; the lines after it move down.
+    function test_pasting_lines_splits_them() {
+        find.click("Add another URL")
+        tryVerify(() => find.named("https://example.com/item2").length === 1)
+        find.type("https://example.com/item2", "https://shop.test/last")
+        copyText("https://shop.test/a\r\n  https://shop.test/b  \n\n   \nhttps://shop.test/a\n")
+        mouseClick(find.one("https://example.com/item1"))
+        keySequence(StandardKey.Paste)
+        const expected = ["https://shop.test/a", "https://shop.test/b", "https://shop.test/a",
+                          "https://shop.test/last"]
+        tryVerify(() => urlLines().join() === expected.join(), 5000, urlLines().join())
+        compare(find.one("https://example.com/item1").text, "https://shop.test/a")
+        verify(find.shows("4 URLs"))
+        // Each line shows below the one before, and the buttons below the last.
+        const tops = ["item1", "item2", "item3", "item4"].map(
+            name => find.one("https://example.com/" + name).mapToItem(null, 0, 0).y)
+        tops.push(find.one("Add another URL").mapToItem(null, 0, 0).y)
+        for (let i = 1; i < tops.length; ++i)
+            verify(tops[i] >= tops[i - 1] + 30, "line " + i + " at " + tops.join())
+    }
+
+    function test_import_adds_urls_after_the_filled_lines_data() {
+        const eighty = []
+        for (let n = 1; n <= 80; ++n)
+            eighty.push("https://shop.test/p" + n)
+        return [
+            { tag: "text list", file: "list.txt",
+              text: "# spring sale\nhttps://shop.test/a\n\n  https://shop.test/b  \n#x\nhttps://shop.test/a\n",
+              urls: ["https://shop.test/a", "https://shop.test/b", "https://shop.test/a"],
+              message: "3 URLs added" },
+            { tag: "table with a url column", file: "products.csv",
+              text: "name,Product URL,URL\n\"Lamp, brass\",x,https://shop.test/lamp\nDesk,y,https://shop.test/desk\n",
+              urls: ["https://shop.test/lamp", "https://shop.test/desk"],
+              message: "2 URLs added" },
+            { tag: "eighty rows, no header", file: "eighty.csv",
+              text: eighty.map(url => url + ",in stock").join("\r\n"),
+              urls: eighty, message: "80 URLs added" }
+        ]
+    }
+
+    function test_import_adds_urls_after_the_filled_lines(data) {
+        const path = testServers.homeFolder() + "/lists/" + data.file
+        verify(testServers.writeFile(path, data.text))
+        find.type("https://example.com/item1", "https://shop.test/kept")
+        find.click("Add another URL")
+        tryVerify(() => find.named("https://example.com/item2").length === 1)
+        find.click("Import URLs…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", path)
+        find.click("Open")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], data.message)
+        const expected = ["https://shop.test/kept"].concat(data.urls)
+        tryVerify(() => urlLines().join() === expected.join(), 5000, urlLines().join())
+        verify(find.shows(expected.length + " URLs"))
+        // Many lines scroll within the section instead of pushing the page down.
+        const top = find.one("https://example.com/item1").mapToItem(null, 0, 0).y
+        const below = find.one("Add another URL").mapToItem(null, 0, 0).y
+        verify(below - top < 480, "the URL lines take " + (below - top) + " px")
+        // Once the dialog has gone with its shade.
+        tryVerify(() => find.named("File name").length === 0)
+        find.click("Clear all")
+        tryVerify(() => urlLines().join() === "", 5000, urlLines().join())
+        compare(urlLines().length, 1)
+        verify(!find.shows("1 URL"))
+    }
+
+    function test_import_of_a_file_without_urls_says_so() {
+        const path = testServers.homeFolder() + "/lists/empty.csv"
+        verify(testServers.writeFile(path, "url\n\n"))
+        find.click("Import URLs…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", path)
+        find.click("Open")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "No URLs in empty.csv")
+        compare(urlLines(), [""])
     }
 
     function test_schema_from_rows_data() {

@@ -70,6 +70,8 @@ TestCase {
         find.click("Events")
         find.click("Add another URL")
         find.click("Add another URL")
+        // Once the new lines have slid into place.
+        wait(400)
         find.type("https://example.com/item1", testServers.pageUrl("rust-meetup"))
         find.type("https://example.com/item2", testServers.pageUrl("jazz-night"))
         find.type("https://example.com/item3", testServers.pageUrl("design-week"))
@@ -91,6 +93,13 @@ TestCase {
         scrollToEnd()
         shoot("scrape-result-usage")
         scrollToTop()
+    }
+
+    function test_3b_scrape_table() {
+        find.click("Table")
+        tryVerify(() => find.named("Result table").length === 1)
+        shoot("scrape-table")
+        find.click("Tree")
     }
 
     function test_4_template_picker() {
@@ -210,5 +219,22 @@ TestCase {
         shoot("about")
         find.click("Close")
         tryVerify(() => !find.shows("Built with"))
+    }
+
+    // A spreadsheet's list of 80 product pages, imported in one go.
+    function test_9e_import_urls() {
+        goTo("New Scrape", "New Extraction")
+        let csv = "name,url\n"
+        for (let n = 1; n <= 80; ++n)
+            csv += "Product " + n + ",https://shop.example/products/" + n + "\n"
+        const path = testServers.homeFolder() + "/Documents/products.csv"
+        verify(testServers.writeFile(path, csv))
+        find.click("Import URLs…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", "products.csv")
+        shoot("import-urls")
+        find.click("Open")
+        tryVerify(() => find.named("File name").length === 0)
+        shoot("scrape-imported")
     }
 }

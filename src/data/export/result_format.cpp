@@ -29,6 +29,8 @@ QString asJsonLines(const QList<ScrapeHistory>& records) {
     return text;
 }
 
+} // namespace
+
 // Tab and line breaks are text a cell may hold; other control characters (escape
 // sequences, bells, NULs from a page) would act on the terminal or program that shows it.
 QString withoutControlCharacters(const QString& text) {
@@ -54,6 +56,8 @@ QString spreadsheetSafe(const QString& raw) {
         return u'\'' + text;
     return text;
 }
+
+namespace {
 
 // A field's value in one cell: texts as they are, lists item by item, null as nothing.
 QString cellText(const Json& value) {
@@ -83,12 +87,16 @@ QString csvField(const QString& raw) {
     return u'"' + quoted + u'"';
 }
 
+} // namespace
+
 QString csvRow(const QStringList& cells) {
     QStringList fields;
     for (const auto& cell : cells)
         fields << csvField(cell);
     return fields.join(u',') + QStringLiteral("\r\n");
 }
+
+namespace {
 
 QString csvRecordRow(const QString& url, const Json& data, const tessivo::FieldSchema& schema,
                      const QString& error = {}) {

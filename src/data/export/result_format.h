@@ -25,6 +25,14 @@ std::optional<OutputFormat> outputFormatNamed(const QString& name);
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
                       OutputFormat format, bool alwaysArray = false);
 
+// Control characters other than tab and line breaks taken out of a text.
+QString withoutControlCharacters(const QString& text);
+// A text cell a spreadsheet would read as a formula (it starts with =, +, -, @, tab or
+// carriage return) gets a leading ', and loses its control characters.
+QString spreadsheetSafe(const QString& raw);
+// One CSV line of cells, quoted per RFC 4180 where needed, ending with CR LF.
+QString csvRow(const QStringList& cells);
+
 // One URL's line of JSON lines output: {"url":...,"index":...,"data":...} (data is the array
 // of a page's records in list mode), with "error" when a failure has a reason; index is the
 // URL's place in the run's input, from 0.

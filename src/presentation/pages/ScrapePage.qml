@@ -16,6 +16,8 @@ Item {
     readonly property var typeNames: schemaFields.typeNames
     // The URL of each page in the result, in its order.
     property var _resultUrls: []
+    // How results show: "tree" or "table"; kept from one result to the next.
+    property string resultView: "tree"
     // The loaded template's fields (as schema() gives them) and instructions: its chip stays
     // selected while the rows still match it, and its instructions go with it.
     property string _templateRows
@@ -94,6 +96,22 @@ Item {
                                 advanced.leanPageText, advanced.listMode)
     }
 
+    function openImport() {
+        importDialog.ask(qsTr("Import URLs"), controller.importFolder(), "")
+    }
+
+    // A .txt or .csv file's URLs after the filled lines.
+    function importUrls(file) {
+        const list = controller.importUrls(file)
+        if (list.error !== "") {
+            page.message(list.error)
+            return
+        }
+        urlList.addUrls(list.urls)
+        page.message(list.urls.length === 1 ? qsTr("1 URL added")
+                                            : qsTr("%1 URLs added").arg(list.urls.length))
+    }
+
     function browseTemplates() {
         controller.browseTemplates().then(function (items) {
             if (items)
@@ -170,6 +188,17 @@ Item {
         id: nameDialog
     }
 
+    SaveFileDialog {
+        id: importDialog
+
+        opening: true
+        types: [{ "label": qsTr("URL lists (*.txt, *.csv)"), "suffix": "txt",
+                  "filters": ["*.txt", "*.csv"] },
+                { "label": qsTr("Text (*.txt)"), "suffix": "txt" },
+                { "label": qsTr("CSV (*.csv)"), "suffix": "csv" }]
+        onFileChosen: file => page.importUrls(file)
+    }
+
     ItemPickerModal {
         id: schemaPicker
         title: qsTr("Schemas")
@@ -226,12 +255,32 @@ Item {
                     SectionCard {
                         title: qsTr("Target URL(s)")
                         Layout.fillWidth: true
+                        actions: [
+                            AppText {
+                                visible: urlFields.count > 1
+                                text: urlList.filledCount === 1
+                                      ? qsTr("1 URL") : qsTr("%1 URLs").arg(urlList.filledCount)
+                                color: Theme.muted
+                                font.pixelSize: Theme.fontSizeLabel
+                                Accessible.name: text
+                                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                            },
+                            AppButton {
+                                visible: urlFields.count > 1 && page.mode === "input"
+                                text: qsTr("Clear all")
+                                iconName: "clear_all"
+                                compact: true
+                                foreground: Theme.muted
+                                onClicked: urlList.clearAll()
+                            }
+                        ]
 
                         UrlInputList {
                             id: urlList
 
                             urls: urlFields
                             editable: page.mode === "input"
+                            onImportRequested: page.openImport()
                             // Enter in a URL line starts the run.
                             onSubmitted: {
                                 if (page.mode === "input")
@@ -299,6 +348,10 @@ Item {
                                 urlList.focusLine(0)
                             }
                             urls: page._resultUrls // qmllint disable unqualified
+                            fields: page.currentSchema().map(field => field[0]) // qmllint disable unqualified
+                            failures: controller.failures // qmllint disable unqualified
+                            view: page.resultView // qmllint disable unqualified
+                            onViewChanged: page.resultView = view // qmllint disable unqualified
                             onMessage: text => page.message(text)
                         }
                     }

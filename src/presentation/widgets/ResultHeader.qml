@@ -12,6 +12,8 @@ RowLayout {
     // The result text as shown, and the URLs it came from, in order.
     property alias resultText: actions.text
     property alias urls: actions.urls
+    // The table the result is shown as, if it is: a CSV export writes what it shows.
+    property alias table: actions.table
     property alias heading: headingText
     default property alias extraActions: extra.data
     property alias copyButton: copyButton

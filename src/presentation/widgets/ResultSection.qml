@@ -13,6 +13,12 @@ ColumnLayout {
     // The URLs the result came from, in order.
     property var urls: []
     property real viewerMaxHeight: 1e9
+    // The schema's field names, in order, and the pages that failed ({ url, reason }): the
+    // table's columns and its failed rows.
+    property var fields: []
+    property var failures: []
+    // "tree" or "table".
+    property string view: "tree"
 
     signal startNew
     signal message(string text)
@@ -36,9 +42,36 @@ ColumnLayout {
         heading.font.weight: Font.Bold
         resultText: section.text
         urls: section.urls
+        table: section.view === "table" && tableLoader.item ? tableLoader.item.model : null
         onMessage: text => section.message(text)
         Layout.fillWidth: true
 
+        Row {
+            spacing: 0
+            Accessible.role: Accessible.PageTabList
+            Accessible.name: qsTr("Result view")
+
+            Repeater {
+                model: [{ "key": "tree", "label": qsTr("Tree"), "icon": "account_tree" },
+                        { "key": "table", "label": qsTr("Table"), "icon": "table_chart" }]
+
+                AppButton {
+                    required property var modelData
+
+                    text: modelData.label
+                    iconName: modelData.icon
+                    compact: true
+                    checkable: true
+                    checked: section.view === modelData.key
+                    variant: checked ? "tonal" : "text"
+                    foreground: checked ? Theme.accent : Theme.muted
+                    Accessible.role: Accessible.PageTab
+                    Accessible.checkable: true
+                    Accessible.checked: checked
+                    onClicked: section.view = modelData.key
+                }
+            }
+        }
         AppButton {
             text: qsTr("Start New")
             iconName: "refresh"
@@ -48,11 +81,28 @@ ColumnLayout {
     }
 
     ResultViewer {
+        visible: section.view === "tree"
         text: section.text
         urls: section.urls
         maxHeight: section.viewerMaxHeight
         onMessage: text => section.message(text)
         Layout.fillWidth: true
+    }
+
+    Loader {
+        id: tableLoader
+
+        active: section.view === "table"
+        visible: active
+        Layout.fillWidth: true
+        sourceComponent: ResultTable {
+            text: section.text
+            urls: section.urls
+            fields: section.fields
+            failures: section.failures
+            maxHeight: section.viewerMaxHeight
+            onMessage: text => section.message(text)
+        }
     }
 
     AppText {

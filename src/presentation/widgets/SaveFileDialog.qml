@@ -9,12 +9,15 @@ import Veltrane
 // Asks where to save a file: the folders and matching files of a folder, a file name and a
 // type. The name gets the type's ending when it has none of the offered ones; a name with
 // slashes is a path from the shown folder (or from the root, when it starts with one).
-// Saving gives the file; whether it may be replaced is the caller's question.
+// Saving gives the file; whether it may be replaced is the caller's question. With `opening`
+// it asks for a file to read instead: the name is taken as it is and the button says "Open".
 AppDialog {
     id: dialog
 
-    // [{ "label": "JSON (*.json)", "suffix": "json" }, ...]
+    // [{ "label": "JSON (*.json)", "suffix": "json" }, ...]; a type may list its own
+    // "filters" (["*.txt", "*.csv"]) in place of its suffix's.
     property var types: []
+    property bool opening: false
     property url folder
     readonly property alias fileName: nameField.text
     readonly property int typeIndex: typeBox.currentIndex
@@ -35,6 +38,10 @@ AppDialog {
         return types.findIndex(type => lower.endsWith("." + type.suffix))
     }
 
+    function _filtersOf(type) {
+        return type.filters || ["*." + type.suffix]
+    }
+
     function _path(url) {
         return decodeURIComponent(url.toString().replace(/^file:\/\//, ""))
     }
@@ -53,7 +60,7 @@ AppDialog {
         let name = nameField.text.trim()
         if (name === "" || name.endsWith("/"))
             return
-        if (_typeOf(name) < 0)
+        if (!opening && _typeOf(name) < 0)
             name += "." + types[typeBox.currentIndex].suffix
         const file = _join(folder, name)
         close()
@@ -78,8 +85,8 @@ AppDialog {
         showDotAndDotDot: false
         showHidden: false
         sortCaseSensitive: false
-        nameFilters: dialog.types.length > 0
-                     ? ["*." + dialog.types[Math.max(0, typeBox.currentIndex)].suffix] : []
+        nameFilters: dialog.types.length > 0 ? dialog._filtersOf(dialog.types[Math.max(0, typeBox.currentIndex)])
+                                             : []
     }
 
     ColumnLayout {
@@ -218,7 +225,7 @@ AppDialog {
             onClicked: dialog.close()
         }
         AppButton {
-            text: qsTr("Save")
+            text: dialog.opening ? qsTr("Open") : qsTr("Save")
             variant: "filled"
             enabled: nameField.text.trim() !== ""
             topPadding: Theme.spacingCompact

@@ -74,12 +74,12 @@ QString ResultActions::csvText(const QString& resultText, const QStringList& url
 }
 
 QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
-                                const QStringList& urls) {
+                                const QStringList& urls, const ResultTableModel* table) {
     const QString path = file.toLocalFile();
     QString text;
     try {
         if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            text = csvText(resultText, urls);
+            text = table ? table->csvText() : csvText(resultText, urls);
         else if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
             text = jsonText(resultText);
         else
@@ -97,7 +97,7 @@ QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
 }
 
 void ResultActions::exportTo(const QUrl& file) {
-    const QString error = exportTo(file, _text, _urls);
+    const QString error = exportTo(file, _text, _urls, _table);
     if (!error.isEmpty()) {
         emit message(tr("Error: %1").arg(error));
         return;

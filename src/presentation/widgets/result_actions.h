@@ -1,6 +1,9 @@
 #pragma once
 
+#include "presentation/widgets/result_table_model.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,6 +23,8 @@ class ResultActions : public QObject {
     // Where the save dialog opens: the folder of the last export of this session, else the
     // Documents folder, else home.
     Q_PROPERTY(QUrl exportFolder READ exportFolder NOTIFY exportFolderChanged)
+    // The table the result is shown as, if it is: a .csv export writes its rows as shown.
+    Q_PROPERTY(veltrane::ResultTableModel* table READ table WRITE setTable NOTIFY tableChanged)
 
 public:
     using QObject::QObject;
@@ -33,11 +38,20 @@ public:
     // The file's name without its folder, for questions about it.
     Q_INVOKABLE static QString fileName(const QUrl& file);
 
+    ResultTableModel* table() const { return _table; }
+    void setTable(ResultTableModel* table) {
+        if (table == _table)
+            return;
+        _table = table;
+        emit tableChanged();
+    }
+
     static QUrl exportFolder();
     static void setExportFolder(const QString& folder);
 
     // Gives "" when written, else the reason it was not.
-    static QString exportTo(const QUrl& file, const QString& resultText, const QStringList& urls);
+    static QString exportTo(const QUrl& file, const QString& resultText, const QStringList& urls,
+                            const ResultTableModel* table = nullptr);
 
     static QString jsonText(const QString& resultText);
     static QString csvText(const QString& resultText, const QStringList& urls);
@@ -47,10 +61,12 @@ signals:
     void textChanged();
     void urlsChanged();
     void exportFolderChanged();
+    void tableChanged();
 
 private:
     QString _text;
     QStringList _urls;
+    QPointer<ResultTableModel> _table;
 };
 
 } // namespace veltrane

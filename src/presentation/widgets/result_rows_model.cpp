@@ -228,6 +228,10 @@ void ResultRowsModel::addArray(const Json& array, int depth, const QString& cont
     }
 }
 
+QString ResultRowsModel::displayText(const Json& value) {
+    return value.is_structured() ? compactText(value) : leafText(value);
+}
+
 QString ResultRowsModel::valueText(int row) const {
     const Json* value = _values.value(row);
     if (!value)

@@ -56,6 +56,8 @@ public:
     // exponent is held as the bytes of its text, so that 2.0 stays 2.0. Raises
     // tessivo::Json::exception for text that is not JSON.
     static tessivo::Json parseKeepingNumbers(const QString& text);
+    // A value of such a parse as one line of text: a leaf's text, compact JSON for the rest.
+    static QString displayText(const tessivo::Json& value);
 
 signals:
     void textChanged();
