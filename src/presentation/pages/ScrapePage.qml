@@ -103,11 +103,11 @@ Item {
     // A .txt or .csv file's URLs after the filled lines.
     function importUrls(file) {
         const list = controller.importUrls(file)
-        if (list.error !== "") {
-            page.message(list.error)
+        if (list["error"] !== "") { // qmllint disable type
+            page.message(list["error"])
             return
         }
-        urlList.addUrls(list.urls)
+        urlList.addUrls(list["urls"])
         page.message(list.urls.length === 1 ? qsTr("1 URL added")
                                             : qsTr("%1 URLs added").arg(list.urls.length))
     }

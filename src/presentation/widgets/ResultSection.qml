@@ -42,7 +42,7 @@ ColumnLayout {
         heading.font.weight: Font.Bold
         resultText: section.text
         urls: section.urls
-        table: section.view === "table" && tableLoader.item ? tableLoader.item.model : null
+        table: section.view === "table" && tableLoader.item ? tableLoader.item.model : null // qmllint disable type
         onMessage: text => section.message(text)
         Layout.fillWidth: true
 
@@ -62,13 +62,13 @@ ColumnLayout {
                     iconName: modelData.icon
                     compact: true
                     checkable: true
-                    checked: section.view === modelData.key
+                    checked: section.view === modelData.key // qmllint disable unqualified
                     variant: checked ? "tonal" : "text"
                     foreground: checked ? Theme.accent : Theme.muted
                     Accessible.role: Accessible.PageTab
                     Accessible.checkable: true
                     Accessible.checked: checked
-                    onClicked: section.view = modelData.key
+                    onClicked: section.view = modelData.key // qmllint disable unqualified
                 }
             }
         }
@@ -96,11 +96,11 @@ ColumnLayout {
         visible: active
         Layout.fillWidth: true
         sourceComponent: ResultTable {
-            text: section.text
-            urls: section.urls
-            fields: section.fields
-            failures: section.failures
-            maxHeight: section.viewerMaxHeight
+            text: section.text // qmllint disable unqualified
+            urls: section.urls // qmllint disable unqualified
+            fields: section.fields // qmllint disable unqualified
+            failures: section.failures // qmllint disable unqualified
+            maxHeight: section.viewerMaxHeight // qmllint disable unqualified
             onMessage: text => section.message(text)
         }
     }

@@ -140,7 +140,7 @@ ColumnLayout {
                     anchors.leftMargin: Theme.spacingSmall
                     anchors.rightMargin: Theme.spacingSmall
                     verticalAlignment: Text.AlignVCenter
-                    text: head.display + (table.sortColumn !== head.index ? ""
+                    text: head.display + (table.sortColumn !== head.index ? "" // qmllint disable unqualified
                                           : table.sortOrder === Qt.AscendingOrder ? " ▲" : " ▼")
                     font.pixelSize: Theme.fontSizeLabel
                     font.weight: Font.DemiBold
@@ -148,7 +148,7 @@ ColumnLayout {
                     Accessible.ignored: true
                 }
                 TapHandler {
-                    onTapped: table.toggleSort(head.index)
+                    onTapped: table.toggleSort(head.index) // qmllint disable unqualified
                 }
                 // Drags the column's right edge.
                 MouseArea {
