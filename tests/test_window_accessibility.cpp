@@ -228,6 +228,24 @@ private slots:
         // A key said with its value is not read a second time on its own.
         QVERIFY(!has(result, QAccessible::StaticText, "TITLE"));
 
+        // The same result as a table: its column headers by field name, and its cells.
+        QVERIFY(page->setProperty("resultView", QStringLiteral("table")));
+        // A table view builds its cells over a few frames.
+        QTRY_VERIFY2(has(shownNodes(_window), QAccessible::Cell,
+                         QRegularExpression::escape(_pages.url("/desk"))),
+                     qPrintable(describe(shownNodes(_window))));
+        const QList<Node> table = shownNodes(_window);
+        QVERIFY(has(table, QAccessible::Table, "Result table"));
+        for (const QString& header :
+             {QStringLiteral("URL"), QStringLiteral("title"), QStringLiteral("description")})
+            QVERIFY2(has(table, QAccessible::ColumnHeader, header),
+                     qPrintable(header + "\n" + describe(table)));
+        for (const QString& cell :
+             {QStringLiteral("Product 3"), QStringLiteral("A lamp"), QStringLiteral("Product 4")})
+            QVERIFY2(has(table, QAccessible::Cell, cell),
+                     qPrintable(cell + "\n" + describe(table)));
+        QVERIFY(page->setProperty("resultView", QStringLiteral("tree")));
+
         showPage(1);
         QTRY_VERIFY2(has(shownNodes(_window), QAccessible::Button,
                          QRegularExpression::escape(_pages.url("/desk")) + ", .+, 2 fields"),
