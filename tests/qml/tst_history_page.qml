@@ -109,7 +109,8 @@ TestCase {
 
         find.type("Search history...", "SEED 11")
         // Every keystroke searches; on a loaded machine the last answer can take a while.
-        tryVerify(() => AppState.history.count === 11, 20000) // item-11 and item-110 to item-119
+        compare(AppState.history.searchText, "SEED 11")
+        tryCompare(AppState.history, "count", 11, 20000) // item-11 and item-110 to item-119
         // Cards of the unfiltered list may still be on their way out for a moment.
         tryVerify(() => cards().every(card => card.Accessible.name.startsWith("https://seed.test/item-11")))
         find.type("Search history...", "no such thing")

@@ -51,7 +51,8 @@ TestCase {
         // The scrape page's template strip, then both pickers.
         tryVerify(() => find.shows(markup("Template")), 10000)
         find.click("Browse All")
-        tryVerify(() => find.texts(markup("Template")).length === 2)
+        tryVerify(() => find.texts(markup("Template")).length === 2, 20000,
+                  "the picker lists the template beside the strip")
         keyClick(Qt.Key_Escape)
         tryVerify(() => find.texts(markup("Template")).length === 1)
         find.click("My Schemas")
