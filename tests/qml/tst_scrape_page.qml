@@ -150,12 +150,16 @@ TestCase {
         tryVerify(() => urlLines().join() === expected.join(), 5000, urlLines().join())
         compare(find.one("https://example.com/item1").text, "https://shop.test/a")
         verify(find.shows("4 URLs"))
-        // Each line shows below the one before, and the buttons below the last.
-        const tops = ["item1", "item2", "item3", "item4"].map(
-            name => find.one("https://example.com/" + name).mapToItem(null, 0, 0).y)
-        tops.push(find.one("Add another URL").mapToItem(null, 0, 0).y)
-        for (let i = 1; i < tops.length; ++i)
-            verify(tops[i] >= tops[i - 1] + 30, "line " + i + " at " + tops.join())
+        // Each line shows below the one before, and the buttons below the last, once the new
+        // lines have slid into place.
+        const tops = () => {
+            const ys = ["item1", "item2", "item3", "item4"].map(
+                name => find.one("https://example.com/" + name).mapToItem(null, 0, 0).y)
+            ys.push(find.one("Add another URL").mapToItem(null, 0, 0).y)
+            return ys
+        }
+        tryVerify(() => tops().every((y, i) => i === 0 || y >= tops()[i - 1] + 30), 5000,
+                  "lines at " + tops().join())
     }
 
     function test_import_adds_urls_after_the_filled_lines_data() {
