@@ -58,6 +58,10 @@ QtObject {
     function type(name, text, index) {
         const field = named(name)[index || 0]
         test.mouseClick(field)
+        // On a loaded machine a click can land while something above the field is still
+        // fading out; the keys must reach the field all the same.
+        if (!field.activeFocus)
+            field.forceActiveFocus(Qt.MouseFocusReason)
         field.selectAll()
         test.keySequence(StandardKey.Delete)
         for (const ch of text)
