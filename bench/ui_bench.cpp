@@ -197,7 +197,8 @@ int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
     veltrane::MainApp::prepareStyle();
     QGuiApplication app(argc, argv);
     veltrane::MainApp::loadFonts();
-    veltrane::AppState state;
+    veltrane::AppServices services;
+    veltrane::AppState state(services);
     veltrane::MainApp main(state);
     return mode == "history" ? historyChild(state, main, startedAt) : windowChild(main, startedAt);
 }

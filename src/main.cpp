@@ -1,7 +1,8 @@
+#include "app/app_services.h"
 #include "app/main_app.h"
 #include "cli/command_line.h"
 #include "cli/console.h"
-#include "presentation/providers/app_state.h"
+#include "cli/environment_settings_repository.h"
 
 #include <QCoreApplication>
 #include <QtQml/QQmlExtensionPlugin>
@@ -31,8 +32,8 @@ int main(int argc, char* argv[]) {
         veltrane::cli::console::prepareStandardStreams();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("veltrane"));
-        veltrane::AppState state;
-        return veltrane::cli::exec(app, state);
+        veltrane::AppServices services(veltrane::cli::withKeyFromEnvironment);
+        return veltrane::cli::exec(app, services);
     }
     if (!veltrane::displayAvailable()) {
         std::fputs("No display found: run a command such as `veltrane extract --help`, or start "

@@ -358,7 +358,11 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected"); // %1 and %2: the two URLs
 
-        QTest::newRow("json") << "json" << u'[' + widgetJson + QStringLiteral(",null]\n");
+        // Each URL as its JSON line's object: its URL, index and data, or its error.
+        QTest::newRow("json") << "json"
+                              << R"([{"url":"%1","index":0,"data":)" + widgetJson +
+                                     "},{\"url\":\"%2\",\"index\":1,\"data\":null,\"error\":\"" +
+                                     refusal + "\"}]\n";
         // Lines come as URLs finish, so in either order.
         QTest::newRow("jsonl") << "jsonl"
                                << R"({"url":"%1","index":0,"data":)" + widgetJson + R"(})" + u'\n' +
@@ -568,8 +572,11 @@ private slots:
         for (int number = 1; number <= 25; ++number)
             expected.push_back(card(number));
         if (format == u"json") {
+            const Json records = Json::array(
+                {Json{{"url", cards.toStdString()}, {"index", 0}, {"data", expected}},
+                 Json{{"url", none.toStdString()}, {"index", 1}, {"data", Json::array()}}});
             QCOMPARE(QString::fromStdString(parsed(extraction.out).dump()),
-                     QString::fromStdString(Json::array({expected, Json::array()}).dump()));
+                     QString::fromStdString(records.dump()));
         } else if (format == u"jsonl") {
             QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
             QCOMPARE(lines.size(), 2);
@@ -896,7 +903,9 @@ private slots:
             QVERIFY2(byIndex[2]["error"].get<std::string>().starts_with("Invalid URL format"),
                      byIndex[2].dump().c_str());
         } else {
-            results = parsed(extraction.out);
+            // With --input always an array, of the same objects as the JSON lines.
+            for (const Json& record : parsed(extraction.out))
+                results.push_back(record["data"]);
         }
         QVERIFY2(results.is_array() && results.size() == 4, qPrintable(extraction.out));
         QVERIFY(results[0].is_object() && results[1].is_object() && results[2].is_null() &&

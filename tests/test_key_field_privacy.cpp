@@ -79,15 +79,17 @@ class TestKeyFieldPrivacy : public QObject {
     Q_OBJECT
 
     TemporaryConfigHome _home;
+    std::unique_ptr<AppServices> _services;
     std::unique_ptr<AppState> _state;
 
 private slots:
     void initTestCase() {
         QAccessible::setActive(true);
         QCoro::Qml::registerTypes();
-        _state = std::make_unique<AppState>();
+        _services = std::make_unique<AppServices>();
+        _state = std::make_unique<AppState>(*_services);
         AppState::setInstance(_state.get());
-        awaitTask(_state->manageSettingsUseCase().saveApiKey(secret));
+        awaitTask(_services->manageSettingsUseCase().saveApiKey(secret));
     }
 
     void cleanupTestCase() { awaitTask(forgetApiKey()); }

@@ -1,4 +1,5 @@
-// The result viewer's rows for each kind of result text, and the result's export to files.
+// The result viewer's rows for each kind of result, and the result's export to files.
+#include "data/export/result_format.h"
 #include "presentation/widgets/result_actions.h"
 #include "presentation/widgets/result_rows_model.h"
 
@@ -21,6 +22,20 @@ QStringList linesOf(const ResultRowsModel& model) {
     for (const auto& row : model.rows())
         lines << QStringLiteral("%1 %2 %3").arg(row.kind).arg(row.depth).arg(row.text).trimmed();
     return lines;
+}
+
+// A result of one record per text, as the history stores them ("null" for a failure), with
+// the URLs https://a.test/, https://b.test/, ... in order.
+void fill(RunResult& run, const QStringList& texts) {
+    run.clear();
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        run.addEntry(QStringLiteral("https://%1.test/").arg(QChar(char16_t(u'a' + i))), texts[i]);
+}
+
+ExtractionResult resultOf(const QStringList& texts) {
+    RunResult run;
+    fill(run, texts);
+    return run.result();
 }
 
 QString readAll(const QString& path) {
@@ -89,16 +104,20 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
         QFETCH(bool, raw);
+        RunResult run;
+        fill(run, {text});
         ResultRowsModel model;
-        model.setText(text);
+        model.setResult(&run);
         QCOMPARE(linesOf(model), expected);
         QCOMPARE(model.raw(), raw);
         QCOMPARE(model.rowCount(), expected.size());
     }
 
     void threeUrlsShowAsThreeItemsWithTheirFields() {
+        RunResult run;
+        fill(run, {R"({"title":"A"})", "null", R"({"title":"C"})"});
         ResultRowsModel model;
-        model.setText(R"([{"title":"A"},null,{"title":"C"}])");
+        model.setResult(&run);
         QCOMPARE(linesOf(model),
                  (QStringList{"heading 0 ITEM 1", "label 1 TITLE", "value 2 A", "divider 0",
                               "heading 0 ITEM 2", "value 1 null", "divider 0", "heading 0 ITEM 3",
@@ -124,43 +143,38 @@ private slots:
     void spokenRows() {
         QFETCH(QString, text);
         QFETCH(QStringList, expected);
+        RunResult run;
+        fill(run, {text});
         ResultRowsModel model;
-        model.setText(text);
+        model.setResult(&run);
         QStringList spoken;
         for (int row = 0; row < model.rowCount(); ++row)
             spoken << model.data(model.index(row), ResultRowsModel::SpokenRole).toString();
         QCOMPARE(spoken, expected);
     }
 
-    // With one element per URL each item heading names its page; anything else gives no URL.
+    // With several URLs each item heading names its page; the items within a page name none.
     void itemHeadingsNameTheirUrls_data() {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("details"); // of the headings, in order
 
         QTest::newRow("three URLs")
-            << R"([{"title":"A"},null,{"title":"C"}])"
-            << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"}
+            << QStringList{R"({"title":"A"})", "null", R"({"title":"C"})"}
             << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"};
         QTest::newRow("nested items name none")
-            << R"([{"tags":["x","y"]},{"tags":[]}])"
-            << QStringList{"https://a.test/", "https://b.test/"}
+            << QStringList{R"({"tags":["x","y"]})", R"({"tags":[]})"}
             << QStringList{"https://a.test/", "", "", "https://b.test/"};
         QTest::newRow("one URL's list of records")
-            << R"([{"name":"A"},{"name":"B"}])" << QStringList{"https://a.test/"}
-            << QStringList{"", ""};
-        QTest::newRow("fewer elements than URLs")
-            << R"(["x","y"])" << QStringList{"https://a.test/", "https://b.test/", "https://c/"}
-            << QStringList{"", ""};
+            << QStringList{R"([{"name":"A"},{"name":"B"}])"} << QStringList{"", ""};
     }
 
     void itemHeadingsNameTheirUrls() {
-        QFETCH(QString, text);
-        QFETCH(QStringList, urls);
+        QFETCH(QStringList, texts);
         QFETCH(QStringList, details);
+        RunResult run;
+        fill(run, texts);
         ResultRowsModel model;
-        model.setText(text);
-        model.setUrls(urls);
+        model.setResult(&run);
         QStringList shown;
         for (int row = 0; row < model.rowCount(); ++row) {
             const QModelIndex index = model.index(row);
@@ -173,7 +187,7 @@ private slots:
     // A row's context menu copies what the row stands for: a leaf's text or its JSON; a key's
     // or item's whole value.
     void rowsCopyTheirValue_data() {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("texts");
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("json");
@@ -181,33 +195,36 @@ private slots:
         const QString product =
             QStringLiteral("{\"title\":\"Lamp "
                            "\\\"Pro\\\"\",\"price\":2.50,\"tags\":[\"a\",\"b\"],\"stock\":null}");
-        QTest::newRow("text leaf") << product << 1 << "Lamp \"Pro\""
+        QTest::newRow("text leaf") << QStringList{product} << 1 << "Lamp \"Pro\""
                                    << "\"Lamp \\\"Pro\\\"\"";
-        QTest::newRow("number as written") << product << 3 << "2.50"
+        QTest::newRow("number as written") << QStringList{product} << 3 << "2.50"
                                            << "2.50";
-        QTest::newRow("key of a number") << product << 2 << "2.50"
+        QTest::newRow("key of a number") << QStringList{product} << 2 << "2.50"
                                          << "2.50";
-        QTest::newRow("key of an array") << product << 4 << R"(["a","b"])"
+        QTest::newRow("key of an array") << QStringList{product} << 4 << R"(["a","b"])"
                                          << R"(["a","b"])";
-        QTest::newRow("item heading") << product << 5 << "a"
+        QTest::newRow("item heading") << QStringList{product} << 5 << "a"
                                       << R"("a")";
-        QTest::newRow("null leaf") << product << 11 << "null"
+        QTest::newRow("null leaf") << QStringList{product} << 11 << "null"
                                    << "null";
-        QTest::newRow("divider") << product << 7 << ""
+        QTest::newRow("divider") << QStringList{product} << 7 << ""
                                  << "";
-        QTest::newRow("item of a run") << R"([{"x":1.0},{"x":2}])" << 0 << R"({"x":1.0})"
-                                       << R"({"x":1.0})";
-        QTest::newRow("raw text") << "no json" << 0 << "no json"
+        QTest::newRow("item of a run")
+            << QStringList{R"({"x":1.0})", R"({"x":2})"} << 0 << R"({"x":1.0})"
+            << R"({"x":1.0})";
+        QTest::newRow("raw text") << QStringList{"no json"} << 0 << "no json"
                                   << "no json";
     }
 
     void rowsCopyTheirValue() {
-        QFETCH(QString, text);
+        QFETCH(QStringList, texts);
         QFETCH(int, row);
         QFETCH(QString, value);
         QFETCH(QString, json);
+        RunResult run;
+        fill(run, texts);
         ResultRowsModel model;
-        model.setText(text);
+        model.setResult(&run);
         QCOMPARE(model.valueText(row), value);
         QCOMPARE(model.jsonText(row), json);
         model.copy(row, true);
@@ -216,103 +233,154 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(), value);
     }
 
-    // Qt's model checker over the rows while one result text replaces another.
+    // Qt's model checker over the rows while one result replaces another, and while a run's
+    // records come in one by one, at the end (rows inserted below the others) or before others.
     void rowsKeepTheModelContract() {
+        RunResult run;
         ResultRowsModel model;
+        model.setResult(&run);
         QAbstractItemModelTester tester(&model,
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const char* text : {R"({"a":[1,2],"b":{"c":null}})", "[]", "not json", "",
                                  R"([{"x":1},{"x":2}])", "{}"}) {
-            model.setText(QString::fromUtf8(text));
+            fill(run, {QString::fromUtf8(text)});
             QVERIFY(model.rowCount() == model.rows().size());
         }
+        run.clear();
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        for (int index : {0, 1, 2, 4, 3}) {
+            run.add(ResultRecord::fromText(index, QStringLiteral("https://%1.test/").arg(index),
+                                           QStringLiteral(R"({"n":%1})").arg(index)));
+        }
+        // Records 2 and 4 came after the others: their rows were inserted.
+        QCOMPARE(resets.size(), 3);
+        QCOMPARE(linesOf(model),
+                 (QStringList{"heading 0 ITEM 1", "label 1 N", "value 2 0", "divider 0",
+                              "heading 0 ITEM 2", "label 1 N", "value 2 1", "divider 0",
+                              "heading 0 ITEM 3", "label 1 N", "value 2 2", "divider 0",
+                              "heading 0 ITEM 4", "label 1 N", "value 2 3", "divider 0",
+                              "heading 0 ITEM 5", "label 1 N", "value 2 4"}));
+
+        // A result that goes leaves the viewer empty.
+        auto gone = std::make_unique<RunResult>();
+        fill(*gone, {QStringLiteral(R"({"a":1})")});
+        model.setResult(gone.get());
+        QCOMPARE(model.rowCount(), 2);
+        gone.reset();
+        QCOMPARE(model.rowCount(), 0);
     }
 
-    void jsonExportIsPrettyInTheResultsOrder() {
+    // One URL's data as it is; several URLs as the command line's JSON: each record with its
+    // URL, index and data, or its error. Numbers keep the text the model wrote.
+    void jsonExport_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one URL, indented in the result's order")
+            << QStringList{R"({"zeta":1.50,"alpha":[true],"none":{}})"}
+            << "{\n  \"zeta\": 1.50,\n  \"alpha\": [\n    true\n  ],\n  \"none\": {}\n}\n";
+        QTest::newRow("several URLs, one failed")
+            << QStringList{R"({"title":"Lamp"})", "null"}
+            << "[\n  {\n    \"url\": \"https://a.test/\",\n    \"index\": 0,\n    \"data\": {\n"
+               "      \"title\": \"Lamp\"\n    }\n  },\n  {\n    \"url\": \"https://b.test/\",\n"
+               "    \"index\": 1,\n    \"data\": null,\n    \"error\": \"HTTP 404\"\n  }\n]\n";
+    }
+
+    void jsonExport() {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, expected);
+        RunResult run;
+        fill(run, texts);
+        if (texts.size() > 1) {
+            run.clear();
+            run.addEntry("https://a.test/", texts[0]);
+            run.addEntry("https://b.test/", texts[1], "HTTP 404");
+        }
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("result.json"));
-        const QString error = ResultActions::exportTo(
-            QUrl::fromLocalFile(path), QStringLiteral(R"({"zeta":1,"alpha":[true]})"), {"u"});
-        QCOMPARE(error, QString());
-        QCOMPARE(readAll(path),
-                 QStringLiteral("{\n  \"zeta\": 1,\n  \"alpha\": [\n    true\n  ]\n}\n"));
+        QCOMPARE(ResultActions::exportTo(QUrl::fromLocalFile(path), run.result(), {}), QString());
+        QCOMPARE(readAll(path), expected);
     }
 
-    void csvExportHasOneRowPerUrl() {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("result.CSV"));
-        const QString error = ResultActions::exportTo(
-            QUrl::fromLocalFile(path),
-            QStringLiteral("[{\"title\":\"Lamp, \\\"Pro\\\"\",\"tags\":[\"a\",\"b\"]},null]"),
-            {"https://a.test/", "https://b.test/"});
-        QCOMPARE(error, QString());
-        // The window's result text carries no reasons: the error column stays empty.
-        QCOMPARE(readAll(path), QStringLiteral("url,title,tags,error\r\n"
-                                               "https://a.test/,\"Lamp, \"\"Pro\"\"\",a; b,\r\n"
-                                               "https://b.test/,,,\r\n"));
-    }
-
-    // Lists of records: a row per record, the columns of every record, nothing for an empty
-    // list.
-    void csvExportHasOneRowPerRecord_data() {
-        QTest::addColumn<QString>("result");
-        QTest::addColumn<QStringList>("urls");
+    // A row per URL, or per record of a page's list (nothing for an empty list), the columns of
+    // every record after the schema's fields; a failed page's reason in the error column.
+    void csvExport_data() {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("one URL") << R"([{"name":"A","price":1},{"name":"B","price":null}])"
-                                 << QStringList{"https://a.test/"}
-                                 << "url,name,price,error\r\nhttps://a.test/,A,1,\r\n"
-                                    "https://a.test/,B,,\r\n";
-        QTest::newRow("two URLs, one list empty, a late column")
-            << R"([[{"name":"A"}],[],[{"name":"C","link":"/c"}]])"
-            << QStringList{"https://a.test/", "https://b.test/", "https://c.test/"}
+        QTest::newRow("a row per URL")
+            << QStringList{"{\"title\":\"Lamp, \\\"Pro\\\"\",\"tags\":[\"a\",\"b\"]}", "null"}
+            << QStringList{"title"}
+            << "url,title,tags,error\r\nhttps://a.test/,\"Lamp, \"\"Pro\"\"\",a; b,\r\n"
+               "https://b.test/,,,HTTP 404\r\n";
+        QTest::newRow("one URL's list")
+            << QStringList{R"([{"name":"A","price":1},{"name":"B","price":null}])"} << QStringList{}
+            << "url,name,price,error\r\nhttps://a.test/,A,1,\r\n"
+               "https://a.test/,B,,\r\n";
+        QTest::newRow("two lists, one empty, a late column")
+            << QStringList{R"([{"name":"A"}])", "[]", R"([{"name":"C","link":"/c"}])"}
+            << QStringList{"name"}
             << "url,name,link,error\r\nhttps://a.test/,A,,\r\nhttps://c.test/,C,/c,\r\n";
     }
 
-    void csvExportHasOneRowPerRecord() {
-        QFETCH(QString, result);
-        QFETCH(QStringList, urls);
+    void csvExport() {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, fields);
         QFETCH(QString, expected);
-        QCOMPARE(ResultActions::csvText(result, urls), expected);
+        RunResult run;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            run.addEntry(QStringLiteral("https://%1.test/").arg(QChar(char16_t(u'a' + i))),
+                         texts[i], texts[i] == u"null" ? QStringLiteral("HTTP 404") : QString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("result.CSV"));
+        QCOMPARE(ResultActions::exportTo(QUrl::fromLocalFile(path), run.result(), fields),
+                 QString());
+        QCOMPARE(readAll(path), expected);
     }
 
     void aFailedExportLeavesNoFileAndSaysWhy() {
         QTemporaryDir dir;
         const QString missingFolder = dir.filePath(QStringLiteral("gone/result.json"));
-        QVERIFY(
-            !ResultActions::exportTo(QUrl::fromLocalFile(missingFolder), "{}", {"u"}).isEmpty());
+        QVERIFY(!ResultActions::exportTo(QUrl::fromLocalFile(missingFolder), resultOf({"{}"}), {})
+                     .isEmpty());
         QVERIFY(!QFile::exists(missingFolder));
 
         const QString notJson = dir.filePath(QStringLiteral("raw.json"));
-        QCOMPARE(ResultActions::exportTo(QUrl::fromLocalFile(notJson), "oops", {"u"}),
+        QCOMPARE(ResultActions::exportTo(QUrl::fromLocalFile(notJson), resultOf({"oops"}), {}),
                  QStringLiteral("The result is not JSON"));
         QVERIFY(!QFile::exists(notJson));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 
-    // As the result header drives it: the shown text and its URLs set, then copy or export,
-    // each saying what happened.
+    // As the result header drives it: the shown result set, then copy or export, each saying
+    // what happened.
     void actionsCopyCompactJsonAndSayWhatFailed() {
+        RunResult run;
         ResultActions actions;
+        actions.setProperty("result", QVariant::fromValue(&run));
         QSignalSpy messages(&actions, &ResultActions::message);
-        actions.setProperty("text", QStringLiteral("{ \"b\": 1,\n \"a\": [2.0, \"x\"] }"));
-        actions.setProperty("urls", QStringList{"https://a.test/"});
+        fill(run, {QStringLiteral("{ \"b\": 1,\n \"a\": [2.0, \"x\"] }")});
         actions.copy();
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral(R"({"b":1,"a":[2.0,"x"]})"));
-        actions.setProperty("text", QStringLiteral("Raw: not json"));
+        fill(run, {QStringLiteral("{\"b\":1}"), QStringLiteral("null")});
         actions.copy();
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Raw: not json"));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 QStringLiteral("[{\"url\":\"https://a.test/\",\"index\":0,\"data\":{\"b\":1}},"
+                                "{\"url\":\"https://b.test/\",\"index\":1,\"data\":null}]"));
+        fill(run, {QStringLiteral("not json")});
+        actions.copy();
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("not json"));
 
         QTemporaryDir dir;
         actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
-        QCOMPARE(messages.count(), 3);
-        QCOMPARE(messages.at(0).first().toString(), QStringLiteral("Result copied"));
-        QCOMPARE(messages.at(2).first().toString(),
-                 QStringLiteral("Error: The result is not JSON"));
-        actions.setProperty("text", QStringLiteral(R"({"a":1})"));
-        actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
         QCOMPARE(messages.count(), 4);
+        QCOMPARE(messages.at(0).first().toString(), QStringLiteral("Result copied"));
         QCOMPARE(messages.at(3).first().toString(),
+                 QStringLiteral("Error: The result is not JSON"));
+        fill(run, {QStringLiteral(R"({"a":1})")});
+        actions.exportTo(QUrl::fromLocalFile(dir.filePath(QStringLiteral("result.json"))));
+        QCOMPARE(messages.count(), 5);
+        QCOMPARE(messages.at(4).first().toString(),
                  QStringLiteral("Result exported to %1")
                      .arg(QDir::toNativeSeparators(dir.filePath(QStringLiteral("result.json")))));
         QCOMPARE(readAll(dir.filePath(QStringLiteral("result.json"))),

@@ -32,6 +32,7 @@ class TestScrapeController : public QObject {
     TemporaryConfigHome _home;
     HttpTestServer _pages;
     FakeGeminiServer _gemini;
+    std::unique_ptr<AppServices> _services;
     std::unique_ptr<AppState> _state;
     std::unique_ptr<ScrapeController> _controller;
     std::unique_ptr<QSignalSpy> _messages;
@@ -39,6 +40,20 @@ class TestScrapeController : public QObject {
     QList<bool> _busy; // every change of the busy flag
 
     QString page(const char* name) const { return _pages.url(QStringLiteral("/") + name); }
+
+    // The shown result's records: each one's data as compact JSON, and its URL.
+    QStringList shownData() const {
+        QStringList data;
+        for (const auto& record : _controller->result()->result().records())
+            data << tessivo::compactJson(record->data);
+        return data;
+    }
+    QStringList shownUrls() const {
+        QStringList urls;
+        for (const auto& record : _controller->result()->result().records())
+            urls << record->url;
+        return urls;
+    }
 
     QStringList messages() const {
         QStringList texts;
@@ -77,7 +92,8 @@ private slots:
 
     void init() {
         _home.reset();
-        _state = std::make_unique<AppState>();
+        _services = std::make_unique<AppServices>();
+        _state = std::make_unique<AppState>(*_services);
         _controller = std::make_unique<ScrapeController>(*_state, nullptr);
         _messages = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::message);
         _results = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::resultReady);
@@ -85,12 +101,13 @@ private slots:
         ScrapingLoadingNotifier* loading = _state->scrapingLoading();
         connect(loading, &ScrapingLoadingNotifier::loadingChanged, this,
                 [this, loading] { _busy.append(loading->loading()); });
-        awaitTask(_state->manageSettingsUseCase().saveApiKey(QStringLiteral("test-api-key")));
+        awaitTask(_services->manageSettingsUseCase().saveApiKey(QStringLiteral("test-api-key")));
     }
 
     void cleanup() {
         _controller.reset();
         _state.reset();
+        _services.reset();
     }
 
     void cleanupTestCase() { awaitTask(forgetApiKey()); }
@@ -124,20 +141,22 @@ private slots:
         run({page("alpha")});
 
         QCOMPARE(_results->size(), 1);
-        QCOMPARE(_results->first().first().toString(), QStringLiteral(R"({"title":"ALPHA"})"));
+        QCOMPARE(_controller->result()->jsonText(), QStringLiteral(R"({"title":"ALPHA"})"));
         QCOMPARE(history->count(), 1);
         QCOMPARE(history->held().first().resultData(), QStringLiteral(R"({"title":"ALPHA"})"));
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(messages().isEmpty());
     }
 
-    void severalUrlsGiveAnArrayInUrlOrderWithProgress() {
+    void severalUrlsGiveTheirRecordsInUrlOrderWithProgress() {
         QSignalSpy pages(_controller.get(), &ScrapeController::pagesChanged);
         run({page("beta"), page("broken"), page("alpha")});
 
         QCOMPARE(_results->size(), 1);
-        QCOMPARE(_results->first().first().toString(),
-                 QStringLiteral(R"([{"title":"BETA"},null,{"title":"ALPHA"}])"));
+        QCOMPARE(shownData(), (QStringList{R"({"title":"BETA"})", "null", R"({"title":"ALPHA"})"}));
+        QCOMPARE(shownUrls(), (QStringList{page("beta"), page("broken"), page("alpha")}));
+        QCOMPARE(_controller->result()->result().at(1).errorText(),
+                 QStringLiteral("Gemini API error: Request contains an invalid argument."));
         QCOMPARE(_state->history()->count(), 3);
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(pages.size() >= 2);
@@ -153,7 +172,7 @@ private slots:
         // "Retry failed pages" runs that page alone, the same way.
         awaitTask(_controller->retryFailedAsync());
         QCOMPARE(_results->size(), 2);
-        QCOMPARE(_results->last().first().toString(), QStringLiteral("null"));
+        QCOMPARE(_controller->result()->jsonText(), QStringLiteral("null"));
         QCOMPARE(_state->history()->count(), 4);
         QCOMPARE(_state->history()->held().first().url(), page("broken"));
         QCOMPARE(messages().last(),
@@ -165,25 +184,26 @@ private slots:
     void blankUrlLinesAreSkipped_data() {
         QTest::addColumn<QStringList>("urls");
         QTest::addColumn<QStringList>("ran");
-        QTest::addColumn<QString>("result");
-        QTest::newRow("blank last line") << QStringList{page("alpha"), ""}
-                                         << QStringList{page("alpha")} << R"({"title":"ALPHA"})";
+        QTest::addColumn<QStringList>("data");
+        QTest::newRow("blank last line")
+            << QStringList{page("alpha"), ""} << QStringList{page("alpha")}
+            << QStringList{R"({"title":"ALPHA"})"};
         QTest::newRow("blank lines around and between")
             << QStringList{" ", page("beta"), "\t", "", page("alpha"), "  "}
             << QStringList{page("beta"), page("alpha")}
-            << R"([{"title":"BETA"},{"title":"ALPHA"}])";
+            << QStringList{R"({"title":"BETA"})", R"({"title":"ALPHA"})"};
     }
 
     void blankUrlLinesAreSkipped() {
         QFETCH(QStringList, urls);
         QFETCH(QStringList, ran);
-        QFETCH(QString, result);
+        QFETCH(QStringList, data);
         run(urls);
 
         QVERIFY2(messages().isEmpty(), qPrintable(messages().join(u'|')));
         QCOMPARE(_results->size(), 1);
-        QCOMPARE(_results->first().at(0).toString(), result);
-        QCOMPARE(_results->first().at(1).toStringList(), ran);
+        QCOMPARE(shownData(), data);
+        QCOMPARE(shownUrls(), ran);
         QCOMPARE(_state->history()->count(), ran.size());
         QCOMPARE(_busy, (QList<bool>{true, false}));
     }
@@ -211,8 +231,7 @@ private slots:
         run({page("alpha"), page("beta")});
 
         QCOMPARE(_results->size(), 1);
-        QCOMPARE(_results->first().first().toString(),
-                 QStringLiteral(R"([{"title":"ALPHA"},{"title":"BETA"}])"));
+        QCOMPARE(shownData(), (QStringList{R"({"title":"ALPHA"})", R"({"title":"BETA"})"}));
         QCOMPARE(messages().size(), 1);
         QVERIFY2(messages().first().startsWith(QStringLiteral(
                      "Error: Exception: The results could not be recorded in the history: ")),
@@ -240,11 +259,11 @@ private slots:
         QCOMPARE(messages(), QStringList{"Extraction stopped"});
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QCOMPARE(_results->size(), 1);
-        QCOMPARE(_results->first().first().toString(), QStringLiteral(R"({"title":"ALPHA"})"));
+        QCOMPARE(shownData(), QStringList{R"({"title":"ALPHA"})"});
         QCOMPARE(_controller->usageText().left(43),
                  QStringLiteral("1 of 2 pages done, 1 stopped, 1 with data, "));
         // The result names the page that finished, not the one typed first or last.
-        QCOMPARE(_results->first().at(1).toStringList(), QStringList{page("alpha")});
+        QCOMPARE(shownUrls(), QStringList{page("alpha")});
         QCOMPARE(_state->history()->count(), 1);
         QCOMPARE(_state->history()->held().first().url(), page("alpha"));
     }

@@ -48,7 +48,8 @@ private slots:
     // appear within the retries of a first load, so there are none.
     void theWindowsKeyStateFailsWithoutRetrying() {
         int waits = 0;
-        AppState state([&waits](std::chrono::milliseconds) -> QCoro::Task<> {
+        AppServices services;
+        AppState state(services, [&waits](std::chrono::milliseconds) -> QCoro::Task<> {
             ++waits;
             co_return;
         });

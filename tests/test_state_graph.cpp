@@ -95,10 +95,12 @@ private slots:
     void init() { _home.reset(); }
 
     void providersAreMadeOnceAndShareTheirStores() {
-        AppState state;
+        AppServices services;
+        AppState state(services);
         QCOMPARE(state.history(), state.history());
-        QCOMPARE(state.scraperRepository(), state.scraperRepository());
-        QCOMPARE(&state.scrapeUseCase(), &state.scrapeUseCase());
+        QCOMPARE(services.scraperRepository(), services.scraperRepository());
+        QCOMPARE(&services.scrapeUseCase(), &services.scrapeUseCase());
+        QCOMPARE(&state.services(), &services);
         QVERIFY(!state.scrapingLoading()->loading());
     }
 
@@ -145,7 +147,8 @@ private slots:
         QVERIFY(QDir().mkpath(_home.databasePath()));
         RecordedWaits recorded;
         recorded.beforeRetry = [&] { QDir(_home.databasePath()).removeRecursively(); };
-        AppState state(recorded.delay());
+        AppServices services;
+        AppState state(services, recorded.delay());
 
         awaitTask(state.history()->settled());
         QCOMPARE(state.history()->status(), Status::Data);
@@ -154,12 +157,13 @@ private slots:
     }
 
     void historyPatchesRowsInPlace() {
-        AppState seed;
+        AppServices seed;
         for (const char* url : {"https://a.test/", "https://b.test/", "https://c.test/"})
             awaitTask(seed.scraperRepository()->saveHistory(
                 ScrapeHistory(QString::fromLatin1(url), schema, std::nullopt, "null")));
 
-        AppState state;
+        AppServices services;
+        AppState state(services);
         HistoryNotifier* history = state.history();
         // Read on a worker thread, so the window keeps drawing while a long history loads.
         QCOMPARE(history->status(), Status::Loading);
@@ -180,7 +184,7 @@ private slots:
         QCOMPARE(idsOf(*history), (QStringList{ids[0], ids[2]}));
 
         // A new run's entry comes in at the top of a refresh as one inserted row.
-        awaitTask(state.scraperRepository()->saveHistory(
+        awaitTask(services.scraperRepository()->saveHistory(
             ScrapeHistory(QStringLiteral("https://d.test/"), schema, std::nullopt, "null")));
         QSignalSpy inserted(history->model(), &QAbstractItemModel::rowsInserted);
         const auto seen = watch(history);
@@ -193,20 +197,21 @@ private slots:
         awaitTask(history->clearAsync());
         QCOMPARE(history->count(), 0);
         QCOMPARE(reset.size(), 0);
-        QVERIFY(awaitTask(state.getHistoryUseCase().call()).isEmpty());
+        QVERIFY(awaitTask(services.getHistoryUseCase().call()).isEmpty());
     }
 
     // The window holds a page of the history and reads the next as a view reaches the end; a
     // refresh keeps what was scrolled through.
     void historyComesAPageAtATime() {
-        AppState seed;
+        AppServices seed;
         QList<ScrapeHistory> entries;
         for (int i = 0; i < 120; ++i)
             entries << ScrapeHistory(QStringLiteral("https://%1.test/").arg(i), schema,
                                      std::nullopt, "null");
         awaitTask(seed.scraperRepository()->saveHistoryEntries(entries));
 
-        AppState state;
+        AppServices services;
+        AppState state(services);
         HistoryNotifier* history = state.history();
         awaitTask(history->settled());
         QCOMPARE(history->count(), HistoryNotifier::pageSize);
@@ -223,7 +228,7 @@ private slots:
         // Made one after the other, the last made is the newest.
         QCOMPARE(history->get(119).value(QStringLiteral("url")), QVariant("https://0.test/"));
 
-        awaitTask(state.scraperRepository()->saveHistory(
+        awaitTask(services.scraperRepository()->saveHistory(
             ScrapeHistory(QStringLiteral("https://new.test/"), schema, std::nullopt, "null")));
         awaitTask(history->refreshAsync());
         QCOMPARE(history->count(), 120);
@@ -232,7 +237,7 @@ private slots:
     }
 
     void historySearchNarrowsTheListWithoutLoading() {
-        AppState seed;
+        AppServices seed;
         QList<ScrapeHistory> entries;
         for (int i = 0; i < 80; ++i)
             entries << ScrapeHistory(
@@ -240,7 +245,8 @@ private slots:
                 i == 7 ? std::optional(QStringLiteral("Seventh")) : std::nullopt, "null");
         awaitTask(seed.scraperRepository()->saveHistoryEntries(entries));
 
-        AppState state;
+        AppServices services;
+        AppState state(services);
         HistoryNotifier* history = state.history();
         awaitTask(history->settled());
         const auto seen = watch(history);
@@ -259,7 +265,8 @@ private slots:
     }
 
     void savedSchemasArePatchedAfterTheStoreCall() {
-        AppState state;
+        AppServices services;
+        AppState state(services);
         SavedSchemasNotifier* schemas = state.savedSchemas();
         awaitTask(schemas->saveSchemaAsync(QStringLiteral("First"), schema));
         awaitTask(schemas->saveSchemaAsync(QStringLiteral("Second"), schema));
@@ -277,14 +284,15 @@ private slots:
         QCOMPARE(schemas->held().last().name(), QStringLiteral("Renamed"));
         QCOMPARE(schemas->get(1).value(QStringLiteral("fieldNames")),
                  QVariant(QStringList{"zeta", "alpha"}));
-        QCOMPARE(awaitTask(state.manageSchemasUseCase().getSchemas()), schemas->held());
+        QCOMPARE(awaitTask(services.manageSchemasUseCase().getSchemas()), schemas->held());
 
         awaitTask(schemas->deleteSchemaAsync(firstId));
         QCOMPARE(schemas->count(), 1);
     }
 
     void templatesReloadAfterASave() {
-        AppState state;
+        AppServices services;
+        AppState state(services);
         TemplatesNotifier* templates = state.templates();
         awaitTask(templates->settled());
         QCOMPARE(templates->count(), 3);
@@ -301,13 +309,14 @@ private slots:
     }
 
     void changesDuringTheFirstReadAreKept() {
-        AppState seed;
+        AppServices seed;
         for (const char* url : {"https://a.test/", "https://b.test/", "https://c.test/"})
             awaitTask(seed.scraperRepository()->saveHistory(
                 ScrapeHistory(QString::fromLatin1(url), schema, std::nullopt, "null")));
         const QString doomed = awaitTask(seed.getHistoryUseCase().call()).at(1).id();
 
-        AppState state;
+        AppServices services;
+        AppState state(services);
         HistoryNotifier* history = state.history();
         awaitTask(history->deleteItemAsync(doomed));
         awaitTask(history->settled());
@@ -315,7 +324,7 @@ private slots:
         QVERIFY(!idsOf(*history).contains(doomed));
 
         // A clearing overtakes a read still in flight.
-        awaitTask(state.scraperRepository()->saveHistory(
+        awaitTask(services.scraperRepository()->saveHistory(
             ScrapeHistory(QStringLiteral("https://d.test/"), schema, std::nullopt, "null")));
         auto refreshing = history->refreshAsync();
         awaitTask(history->clearAsync());
@@ -335,7 +344,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(int, readable);
         {
-            AppState seed;
+            AppServices seed;
             awaitTask(seed.scraperRepository()->saveHistory(
                 ScrapeHistory(QStringLiteral("https://a.test/"), schema, std::nullopt, "null")));
             awaitTask(seed.manageSchemasUseCase().saveSchema(
@@ -345,7 +354,8 @@ private slots:
         }
         ListDatabase().prepend(key, {QStringLiteral(R"({"id":"broken"})")});
 
-        AppState state;
+        AppServices services;
+        AppState state(services);
         ListNotifier* notifier = notifierFor(state, key);
         QSignalSpy messages(notifier, &ListNotifier::message);
         awaitTask(notifier->settled());

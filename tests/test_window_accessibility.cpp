@@ -84,6 +84,7 @@ class TestWindowAccessibility : public QObject {
     TemporaryConfigHome _home;
     HttpTestServer _pages;
     FakeGeminiServer _gemini;
+    std::unique_ptr<AppServices> _services;
     std::unique_ptr<AppState> _state;
     std::unique_ptr<MainApp> _app;
     QQuickWindow* _window = nullptr;
@@ -113,8 +114,9 @@ private slots:
         QAccessible::setActive(true);
         MainApp::prepareStyle();
         MainApp::loadFonts();
-        _state = std::make_unique<AppState>();
-        awaitTask(_state->manageSettingsUseCase().saveApiKey(QStringLiteral("KEY-NOT-READ-77")));
+        _services = std::make_unique<AppServices>();
+        _state = std::make_unique<AppState>(*_services);
+        awaitTask(_services->manageSettingsUseCase().saveApiKey(QStringLiteral("KEY-NOT-READ-77")));
         _app = std::make_unique<MainApp>(*_state);
         QVERIFY(_app->load());
         _window = _app->window();

@@ -82,7 +82,8 @@ int runWindow(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     MainApp::nameApplication();
     MainApp::loadFonts();
-    AppState state;
+    AppServices services;
+    AppState state(services);
     MainApp window(state);
     // A missing module must not end the program later, at the first control that needs it.
     const QStringList missing = missingQmlModules(window.engine(), windowQmlModules());

@@ -25,8 +25,8 @@ QCoro::Task<> runAndQuit(CommandLine& commandLine, QStringList arguments, int& s
 
 } // namespace
 
-CommandLine::CommandLine(AppState& state)
-    : _services(state) {
+CommandLine::CommandLine(AppServices& services)
+    : _services(services) {
     _commands.emplace(QStringLiteral("extract"), std::make_unique<ExtractCommand>(_services));
     _commands.emplace(QStringLiteral("history"), std::make_unique<HistoryCommand>(_services));
     _commands.emplace(QStringLiteral("schemas"), std::make_unique<SchemasCommand>(_services));
@@ -121,13 +121,13 @@ void CommandLine::reportUsageError(const QString& message) const {
         QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(command, message));
 }
 
-int exec(QCoreApplication& app, AppState& state) {
+int exec(QCoreApplication& app, AppServices& services) {
     // Standard output is for data: every log line goes to standard error, and only warnings
     // and errors unless --verbose asks for more.
     tessivo::Logger::setStreams(stderr, stderr);
     tessivo::Logger::setMinimumLevel(tessivo::LogLevel::warning);
 
-    CommandLine commandLine(state);
+    CommandLine commandLine(services);
     int status = exitRunFailed;
     // Started from the running loop, so that a command which ends without ever waiting can
     // still stop it.

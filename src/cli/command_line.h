@@ -16,7 +16,7 @@ namespace veltrane::cli {
 // failure into its message on standard error and an exit status.
 class CommandLine {
 public:
-    explicit CommandLine(AppState& state);
+    explicit CommandLine(AppServices& services);
 
     static QString usage();
 
@@ -33,7 +33,7 @@ private:
 };
 
 // Runs the command line of the application's arguments on its event loop, over the app's
-// state graph; the exit status.
-int exec(QCoreApplication& app, AppState& state);
+// stores and use cases; the exit status.
+int exec(QCoreApplication& app, AppServices& services);
 
 } // namespace veltrane::cli

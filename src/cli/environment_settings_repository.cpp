@@ -30,4 +30,9 @@ QCoro::Task<> EnvironmentSettingsRepository::saveApiKey(QString key) {
     co_await _stored->saveApiKey(std::move(key));
 }
 
+std::shared_ptr<SettingsRepository>
+withKeyFromEnvironment(std::shared_ptr<SettingsRepository> stored) {
+    return std::make_shared<EnvironmentSettingsRepository>(std::move(stored));
+}
+
 } // namespace veltrane::cli

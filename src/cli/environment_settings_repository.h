@@ -23,4 +23,9 @@ private:
     std::shared_ptr<SettingsRepository> _stored;
 };
 
+// The command line's settings override for AppServices: the stored settings behind an
+// EnvironmentSettingsRepository.
+std::shared_ptr<SettingsRepository>
+withKeyFromEnvironment(std::shared_ptr<SettingsRepository> stored);
+
 } // namespace veltrane::cli

@@ -7,6 +7,7 @@
 #include "cli/url_input.h"
 #include "cli/usage_error.h"
 #include "data/repositories/pace_preference.h"
+#include "domain/entities/concurrency.h"
 
 #include <tessivo/control_characters.h>
 
@@ -27,10 +28,12 @@ OutputFormat formatOption(const QString& value) {
 int concurrencyOption(const QString& value) {
     bool isNumber = false;
     const int concurrency = value.toInt(&isNumber);
-    if (!isNumber || concurrency < 1 || concurrency > ExtractCommand::maximumConcurrency)
-        throw UsageError(QStringLiteral("--concurrency takes a whole number from 1 to %1, not '%2'")
-                             .arg(ExtractCommand::maximumConcurrency)
-                             .arg(value));
+    if (!isNumber || concurrency < concurrency::minimum || concurrency > concurrency::maximum)
+        throw UsageError(
+            QStringLiteral("--concurrency takes a whole number from %1 to %2, not '%3'")
+                .arg(concurrency::minimum)
+                .arg(concurrency::maximum)
+                .arg(value));
     return concurrency;
 }
 
@@ -67,69 +70,106 @@ QString skippedLine(qint64 skipped) {
              skipped == 1 ? QStringLiteral("URL") : QStringLiteral("URLs"));
 }
 
+// The field types for --field, wrapped into the help's column of descriptions.
+QString helpTypeList() {
+    const QString indent(26, u' ');
+    QString text;
+    qsizetype lineLength = 68; // where "Types:" ends on the first line
+    const QStringList& names = tessivo::fieldTypeNames();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString word = names[i] + (i + 1 < names.size() ? QStringLiteral(",") : QString());
+        if (lineLength + 1 + word.size() > 86) {
+            text += u'\n' + indent + word;
+            lineLength = indent.size() + word.size();
+        } else {
+            text += u' ' + word;
+            lineLength += 1 + word.size();
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 QString ExtractCommand::help() const {
     return QStringLiteral(
-        "Usage: veltrane extract URL... [OPTIONS]\n"
-        "       veltrane extract --input FILE|- [URL...] [OPTIONS]\n"
-        "\n"
-        "Extracts data from each page by a field schema with Gemini, prints the results and\n"
-        "records every URL in the history, as the app does.\n"
-        "\n"
-        "The schema (exactly one of these):\n"
-        "  --field NAME:TYPE       a field, in order; repeat for more. Types: string, number,\n"
-        "                          integer, boolean, array, object, date, url, email, text\n"
-        "  --schema FILE.json      a JSON object mapping field names to type names\n"
-        "  --template ID|NAME      a template's schema and instructions (veltrane templates list)\n"
-        "  --saved-schema ID|NAME  a saved schema (veltrane schemas list)\n"
-        "\n"
-        "Options:\n"
-        "  --input FILE|-          also the URLs of FILE, or of standard input for -, one per\n"
-        "                          line (blank lines and lines starting with # skipped),\n"
-        "                          after those given as arguments; read as the run goes\n"
-        "  --skip-done             skip each URL whose latest history entry has data for the\n"
-        "                          same fields (names and types, in order): run the same\n"
-        "                          command again to finish a run that was stopped\n"
-        "  --instructions TEXT     instructions for the model (replaces a template's)\n"
-        "  --js                    render the pages in headless Chromium (one browser serves\n"
-        "                          the whole run)\n"
-        "  --lean                  send the model only the page's content: fewer tokens\n"
-        "  --list                  each page holds many records: the schema describes one,\n"
-        "                          and a page's result is the array of all of them (a saved\n"
-        "                          schema or template brings its own setting otherwise)\n"
-        "  --concurrency N         URLs in progress at once, 1 to 10 (default 2)\n"
-        "  --rpm N                 at most N model requests a minute; 0 means no limit\n"
-        "                          (default: Requests per minute of the settings page)\n"
-        "  --format FORMAT         json (default): the result, or an array for several URLs\n"
-        "                          (always an array with --input), in input order;\n"
-        "                          jsonl: one {\"url\":...,\"index\":...,\"data\":...} line per\n"
-        "                          URL as soon as it finishes (index: its place in the input,\n"
-        "                          from 0), with \"error\" for a URL that failed;\n"
-        "                          csv: a url column, one per field and an error column, a\n"
-        "                          row per URL (per record with --list), lists joined by \"; \";\n"
-        "                          a text cell starting with = + - @, a tab or a carriage\n"
-        "                          return gets a leading ' so spreadsheets show it as text\n"
-        "  --verbose               log the engine's progress to standard error\n"
-        "  -h, --help              show this help\n"
-        "\n"
-        "A URL that gave no data shows as null (an empty row in CSV), and a line on standard\n"
-        "error names it and why; a URL that is not valid fails alone. Progress goes to\n"
-        "standard error (\"1,234 / 10,000 pages done, 3 failed, 12.3 pages/s, about 12 min\n"
-        "left\"), in place on a terminal, else a line every 5 s. A last line counts the pages\n"
-        "and the model's tokens, also those of replies that could not be used.\n"
-        "The history is written as URLs finish (at least once a second), so a run that is\n"
-        "stopped or killed keeps what finished.\n"
-        "When Gemini asks to wait (rate limit, overloaded model), the request is tried again\n"
-        "up to 5 times; a rate limit holds back the whole run. A used-up daily quota ends the\n"
-        "run: every URL not done fails with that reason.\n"
-        "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
-        "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at once.\n"
-        "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
-        "3 the run failed (for example no API key), or its results were printed but could\n"
-        "not be recorded in the history.\n"
-        "The API key comes from GEMINI_API_KEY when set, else from the credential store\n"
-        "(veltrane key set).\n");
+               "Usage: veltrane extract URL... [OPTIONS]\n"
+               "       veltrane extract --input FILE|- [URL...] [OPTIONS]\n"
+               "\n"
+               "Extracts data from each page by a field schema with Gemini, prints the results "
+               "and\n"
+               "records every URL in the history, as the app does.\n"
+               "\n"
+               "The schema (exactly one of these):\n"
+               "  --field NAME:TYPE       a field, in order; repeat for more. Types:%1\n"
+               "  --schema FILE.json      a JSON object mapping field names to type names\n"
+               "  --template ID|NAME      a template's schema and instructions (veltrane templates "
+               "list)\n"
+               "  --saved-schema ID|NAME  a saved schema (veltrane schemas list)\n"
+               "\n"
+               "Options:\n"
+               "  --input FILE|-          also the URLs of FILE, or of standard input for -, one "
+               "per\n"
+               "                          line (blank lines and lines starting with # skipped),\n"
+               "                          after those given as arguments; read as the run goes\n"
+               "  --skip-done             skip each URL whose latest history entry has data for "
+               "the\n"
+               "                          same fields (names and types, in order): run the same\n"
+               "                          command again to finish a run that was stopped\n"
+               "  --instructions TEXT     instructions for the model (replaces a template's)\n"
+               "  --js                    render the pages in headless Chromium (one browser "
+               "serves\n"
+               "                          the whole run)\n"
+               "  --lean                  send the model only the page's content: fewer tokens\n"
+               "  --list                  each page holds many records: the schema describes one,\n"
+               "                          and a page's result is the array of all of them (a "
+               "saved\n"
+               "                          schema or template brings its own setting otherwise)\n"
+               "  --concurrency N         URLs in progress at once, %2 to %3 (default %4)\n"
+               "  --rpm N                 at most N model requests a minute; 0 means no limit\n"
+               "                          (default: Requests per minute of the settings page)\n"
+               "  --format FORMAT         json (default): the result, or an array for several "
+               "URLs\n"
+               "                          (always an array with --input), in input order;\n"
+               "                          jsonl: one {\"url\":...,\"index\":...,\"data\":...} line "
+               "per\n"
+               "                          URL as soon as it finishes (index: its place in the "
+               "input,\n"
+               "                          from 0), with \"error\" for a URL that failed;\n"
+               "                          csv: a url column, one per field and an error column, a\n"
+               "                          row per URL (per record with --list), lists joined by "
+               "\"; \";\n"
+               "                          a text cell starting with = + - @, a tab or a carriage\n"
+               "                          return gets a leading ' so spreadsheets show it as text\n"
+               "  --verbose               log the engine's progress to standard error\n"
+               "  -h, --help              show this help\n"
+               "\n"
+               "A URL that gave no data shows as null (an empty row in CSV), and a line on "
+               "standard\n"
+               "error names it and why; a URL that is not valid fails alone. Progress goes to\n"
+               "standard error (\"1,234 / 10,000 pages done, 3 failed, 12.3 pages/s, about 12 min\n"
+               "left\"), in place on a terminal, else a line every 5 s. A last line counts the "
+               "pages\n"
+               "and the model's tokens, also those of replies that could not be used.\n"
+               "The history is written as URLs finish (at least once a second), so a run that is\n"
+               "stopped or killed keeps what finished.\n"
+               "When Gemini asks to wait (rate limit, overloaded model), the request is tried "
+               "again\n"
+               "up to 5 times; a rate limit holds back the whole run. A used-up daily quota ends "
+               "the\n"
+               "run: every URL not done fails with that reason.\n"
+               "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
+               "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at "
+               "once.\n"
+               "Exit status: 0 every URL gave data, 1 some URL gave none, 2 usage error,\n"
+               "3 the run failed (for example no API key), or its results were printed but could\n"
+               "not be recorded in the history.\n"
+               "The API key comes from GEMINI_API_KEY when set, else from the credential store\n"
+               "(veltrane key set).\n")
+        .arg(helpTypeList())
+        .arg(concurrency::minimum)
+        .arg(concurrency::maximum)
+        .arg(concurrency::standard);
 }
 
 void ExtractCommand::addOptions(CommandParser& parser) const {
@@ -167,7 +207,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         parser.isSet(_format) ? formatOption(parser.value(_format)) : OutputFormat::json;
     const int concurrency = parser.isSet(_concurrency)
                                 ? concurrencyOption(parser.value(_concurrency))
-                                : defaultConcurrency;
+                                : concurrency::standard;
     const int requestsPerMinute =
         parser.isSet(_rpm) ? rpmOption(parser.value(_rpm)) : PacePreference().requestsPerMinute();
     const QStringList urls = parser.positionalArguments();
@@ -206,7 +246,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         };
         ScrapeUseCase::StreamCallbacks callbacks;
         callbacks.onRecord = [&](qsizetype index, const ScrapeHistory& record) {
-            const bool failed = record.resultData() == u"null";
+            const bool failed = !record.hasData();
             allGaveData = allGaveData && !failed;
             progress.finished(failed);
             if (failed)

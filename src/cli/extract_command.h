@@ -9,9 +9,6 @@ namespace veltrane::cli {
 // veltrane extract: runs the scrape use case, prints the results, records the history.
 class ExtractCommand : public Command {
 public:
-    static constexpr int defaultConcurrency = 2;
-    static constexpr int maximumConcurrency = 10;
-
     explicit ExtractCommand(Services& services)
         : _services(services) {}
 

@@ -14,7 +14,7 @@ namespace veltrane::cli {
 namespace {
 
 QString statusText(const ScrapeHistory& entry) {
-    return entry.resultData() == u"null" ? QStringLiteral("failed") : QStringLiteral("ok");
+    return !entry.hasData() ? QStringLiteral("failed") : QStringLiteral("ok");
 }
 
 QString prettyResult(const QString& resultData) {

@@ -1,6 +1,7 @@
 #include "cli/key_command.h"
 
 #include "cli/console.h"
+#include "cli/environment_settings_repository.h"
 #include "cli/key_input.h"
 #include "cli/usage_error.h"
 #include "domain/entities/api_key_check.h"

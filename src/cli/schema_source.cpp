@@ -60,10 +60,10 @@ tessivo::FieldSchema fromFieldOptions(const QStringList& options) {
                 QStringLiteral("--field takes NAME:TYPE, for example title:string, not '%1'")
                     .arg(option));
         // Caught here, as a usage error, rather than as a failed run in the history.
-        if (!tessivo::supportedFieldTypes().contains(type.toLower()))
+        if (!tessivo::fieldTypeNames().contains(type.toLower()))
             throw UsageError(
                 QStringLiteral("--field %1: the type must be one of %2, not '%3'")
-                    .arg(name, tessivo::supportedFieldTypes().join(QStringLiteral(", ")), type));
+                    .arg(name, tessivo::fieldTypeNames().join(QStringLiteral(", ")), type));
         schema.set(name, type);
     }
     requireUsableSize(schema);

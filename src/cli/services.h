@@ -1,28 +1,24 @@
 #pragma once
 
-#include "cli/environment_settings_repository.h"
-#include "presentation/providers/app_state.h"
-
-#include <memory>
+#include "app/app_services.h"
 
 namespace veltrane::cli {
 
-// The commands' view of the app's state graph: the same stores and use cases the window
-// uses, so that a run from the terminal lands in the same history and sees the same
-// schemas, templates and key.
+// The use cases the commands run, from the app's composition root: the same stores the window
+// uses, so that a run from the terminal lands in the same history and sees the same schemas,
+// templates and key. The root is made with withKeyFromEnvironment, so the scrape use case
+// takes the key from GEMINI_API_KEY when it is set.
 struct Services {
-    explicit Services(AppState& state)
-        : scrape(state.scraperRepository(),
-                 std::make_shared<EnvironmentSettingsRepository>(state.settingsRepository()))
-        , getHistory(state.getHistoryUseCase())
-        , deleteHistoryItem(state.deleteHistoryItemUseCase())
-        , clearHistory(state.clearHistoryUseCase())
-        , schemas(state.manageSchemasUseCase())
-        , templates(state.manageTemplatesUseCase())
-        , settings(state.manageSettingsUseCase()) {}
+    explicit Services(AppServices& root)
+        : scrape(root.scrapeUseCase())
+        , getHistory(root.getHistoryUseCase())
+        , deleteHistoryItem(root.deleteHistoryItemUseCase())
+        , clearHistory(root.clearHistoryUseCase())
+        , schemas(root.manageSchemasUseCase())
+        , templates(root.manageTemplatesUseCase())
+        , settings(root.manageSettingsUseCase()) {}
 
-    // The command line alone takes the key from GEMINI_API_KEY when it is set.
-    ScrapeUseCase scrape;
+    ScrapeUseCase& scrape;
     GetHistoryUseCase& getHistory;
     DeleteHistoryItemUseCase& deleteHistoryItem;
     ClearHistoryUseCase& clearHistory;

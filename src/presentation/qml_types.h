@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/entities/concurrency.h"
 #include "presentation/providers/app_state.h"
 
 #include <QJSEngine>
@@ -29,6 +30,19 @@ Q_NAMESPACE
 QML_FOREIGN_NAMESPACE(veltrane::AsyncStatus)
 QML_NAMED_ELEMENT(AsyncStatus)
 } // namespace AsyncStatusForeign
+
+// The bounds and default of a run's concurrency, as the command line has them:
+// Concurrency.Minimum, Concurrency.Maximum, Concurrency.Default.
+namespace ConcurrencyBounds {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(Concurrency)
+enum Bound {
+    Minimum = veltrane::concurrency::minimum,
+    Maximum = veltrane::concurrency::maximum,
+    Default = veltrane::concurrency::standard,
+};
+Q_ENUM_NS(Bound)
+} // namespace ConcurrencyBounds
 
 // The notifiers reach QML only as AppState's properties; QML names their types, to declare
 // what a component takes, but never makes one.

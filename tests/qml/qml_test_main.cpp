@@ -82,15 +82,17 @@ public:
                 {{QStringLiteral("title"), QStringLiteral("string")}},
                 QStringLiteral("Seed %1").arg(n), QStringLiteral("null"), std::nullopt,
                 now - std::chrono::seconds(count - n));
-        QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
-            std::move(entries)));
+        QCoro::waitFor(
+            veltrane::AppState::instance()->services().scraperRepository()->saveHistoryEntries(
+                std::move(entries)));
     }
     // One failed entry for `url` as it is, as a bad line of a URL list is recorded.
     Q_INVOKABLE void seedHistoryUrl(const QString& url) {
-        QCoro::waitFor(veltrane::AppState::instance()->scraperRepository()->saveHistoryEntries(
-            {veltrane::ScrapeHistory(url, {{QStringLiteral("title"), QStringLiteral("string")}},
-                                     QString(), QStringLiteral("null"), std::nullopt,
-                                     tessivo::currentTime())}));
+        QCoro::waitFor(
+            veltrane::AppState::instance()->services().scraperRepository()->saveHistoryEntries(
+                {veltrane::ScrapeHistory(url, {{QStringLiteral("title"), QStringLiteral("string")}},
+                                         QString(), QStringLiteral("null"), std::nullopt,
+                                         tessivo::currentTime())}));
     }
     // How many requests the page server has had for `path`.
     Q_INVOKABLE int pageRequests(const QString& path) const {
@@ -137,7 +139,8 @@ public slots:
         veltrane::MainApp::loadFonts();
         _home = std::make_unique<TemporaryConfigHome>();
         _servers = std::make_unique<TestServers>();
-        _state = std::make_unique<veltrane::AppState>();
+        _services = std::make_unique<veltrane::AppServices>();
+        _state = std::make_unique<veltrane::AppState>(*_services);
         veltrane::AppState::setInstance(_state.get());
         QCoro::Qml::registerTypes();
     }
@@ -165,6 +168,7 @@ public slots:
 private:
     std::unique_ptr<TemporaryConfigHome> _home;
     std::unique_ptr<TestServers> _servers;
+    std::unique_ptr<veltrane::AppServices> _services;
     std::unique_ptr<veltrane::AppState> _state;
 };
 

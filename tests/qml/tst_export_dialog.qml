@@ -14,7 +14,13 @@ TestCase {
     width: 1000
     height: 760
 
-    readonly property string result: '[{"title":"Lamp","price":12},{"title":"Desk","price":90}]'
+    RunResult {
+        id: shown
+        Component.onCompleted: {
+            addEntry("https://shop.test/lamp", '{"title":"Lamp","price":12}')
+            addEntry("https://shop.test/desk", '{"title":"Desk","price":90}')
+        }
+    }
 
     Finder {
         id: find
@@ -26,8 +32,7 @@ TestCase {
 
         width: parent.width
         title: "Extraction Result"
-        resultText: test.result
-        urls: ["https://shop.test/lamp", "https://shop.test/desk"]
+        result: shown
     }
 
     SignalSpy {

@@ -208,7 +208,7 @@ TestCase {
         tryVerify(() => AppState.scrapingLoading.loading, 5000)
         if (data.away)
             find.click("History")
-        tryVerify(() => page.resultText !== null, 20000)
+        tryVerify(() => page.hasResult, 20000)
         testServers.setGeminiLatency(300)
         page.message.disconnect(collect)
         const finished = "Extraction finished: the result is on the New Scrape page"

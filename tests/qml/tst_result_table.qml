@@ -20,13 +20,17 @@ TestCase {
 
     property ResultSection section
 
+    RunResult {
+        id: shown
+        fields: ["title", "price"]
+    }
+
     Component {
         id: sectionComponent
         ResultSection {
             width: test.width
             view: "table"
-            fields: ["title", "price"]
-            failures: [{ "url": "https://b.test/", "reason": "HTTP 404" }]
+            result: shown
         }
     }
 
@@ -49,9 +53,12 @@ TestCase {
         tryCompare(section, "opacity", 1)
     }
 
+    // A page per element of the JSON array `text`, at its URL; a null one failed.
     function show(text, urls) {
-        section.urls = urls
-        section.text = text
+        shown.clear()
+        const pages = JSON.parse(text)
+        for (let i = 0; i < pages.length; ++i)
+            shown.addEntry(urls[i], JSON.stringify(pages[i]), pages[i] === null ? "HTTP 404" : "")
     }
 
     // The shown cells, row by row, each row's cells joined by " | ".
@@ -80,9 +87,9 @@ TestCase {
             { tag: "batch with a failed page",
               text: '[{"title":"Lamp","price":12},null,{"price":7,"title":"Desk"}]',
               urls: ["https://a.test/", "https://b.test/", "https://c.test/"],
-              headers: ["URL", "title", "price"],
-              rows: ["https://a.test/ | Lamp | 12", "https://b.test/ | HTTP 404 | ",
-                     "https://c.test/ | Desk | 7"] },
+              headers: ["URL", "title", "price", "Error"],
+              rows: ["https://a.test/ | Lamp | 12 | ", "https://b.test/ |  |  | HTTP 404",
+                     "https://c.test/ | Desk | 7 | "] },
             { tag: "list mode",
               text: '[[{"title":"Lamp","price":12},{"title":"Desk","price":7}],[{"title":"Bed"}]]',
               urls: ["https://a.test/", "https://c.test/"],

@@ -17,9 +17,20 @@ TestCase {
         test: test
     }
 
+    RunResult {
+        id: shown
+    }
+
     ResultViewer {
         id: viewer
         width: parent.width
+        result: shown
+    }
+
+    // One page's result as the history stores it.
+    function show(text) {
+        shown.clear()
+        shown.addEntry("https://a.test/", text)
     }
 
     // The rows as shown, top to bottom; a divider reads "---".
@@ -45,14 +56,14 @@ TestCase {
     }
 
     function test_rows(data) {
-        viewer.text = data.json
+        show(data.json)
         tryVerify(() => shownRows().join("|") === data.rows.join("|"), 1000,
                   "shown: " + shownRows().join("|"))
         verify(!find.shows("Raw: " + data.json))
     }
 
     function test_text_that_is_not_json_shows_raw() {
-        viewer.text = "Sorry, no data here"
+        show("Sorry, no data here")
         tryVerify(() => find.shows("Raw: Sorry, no data here"))
         compare(shownRows(), [])
     }
@@ -86,7 +97,7 @@ TestCase {
     }
 
     function test_context_menu_copies_a_value(data) {
-        viewer.text = '{"title":"Product 3","price":12.50,"tags":["new","sale"]}'
+        show('{"title":"Product 3","price":12.50,"tags":["new","sale"]}')
         tryVerify(() => shownRows().length === 10)
         viewerMessages.clear()
         const row = find.all(item => item.kind !== undefined && item.text === data.row)[0]

@@ -486,7 +486,7 @@ TestCase {
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction Result"), 20000)
 
-        const items = JSON.parse(page.resultText)
+        const items = JSON.parse(page.result.jsonText())
         compare(items.length, 25)
         compare(items[0], { "name": "Product 1", "price": 10.5 })
         compare(items[24], { "name": "Product 25", "price": 34.5 })

@@ -1,35 +1,120 @@
 #include "data/export/result_format.h"
 
+#include "data/export/result_json.h"
+
 #include <tessivo/control_characters.h>
-#include <tessivo/json_text.h>
+
+#include <algorithm>
 
 namespace veltrane {
 
-namespace {
-
 using tessivo::Json;
 
-Json dataOf(const ScrapeHistory& record) {
-    return tessivo::parseJson(tessivo::toUtf8(record.resultData()));
+std::optional<OutputFormat> outputFormatNamed(const QString& name) {
+    if (name == u"json")
+        return OutputFormat::json;
+    if (name == u"jsonl")
+        return OutputFormat::jsonl;
+    if (name == u"csv")
+        return OutputFormat::csv;
+    return std::nullopt;
 }
 
-QString asJson(const QList<ScrapeHistory>& records, bool alwaysArray) {
-    if (records.size() == 1 && !alwaysArray)
-        return records.first().resultData() + u'\n';
-    Json results = Json::array();
-    for (const auto& record : records)
-        results.push_back(dataOf(record));
-    return tessivo::compactJson(results) + u'\n';
+Json recordJson(const ResultRecord& record) {
+    Json line = Json::object();
+    line["url"] = tessivo::toUtf8(record.url);
+    line["index"] = record.index;
+    line["data"] = record.raw ? Json() : record.data;
+    if (record.error && record.failed())
+        line["error"] = tessivo::toUtf8(*record.error);
+    return line;
 }
 
-QString asJsonLines(const QList<ScrapeHistory>& records) {
-    QString text;
-    for (qsizetype index = 0; index < records.size(); ++index)
-        text += jsonLine(records[index], index);
-    return text;
+QString resultJson(const ExtractionResult& result, int indent, bool alwaysArray) {
+    if (result.size() == 1 && !alwaysArray)
+        return result_json::write(result.at(0).raw ? Json() : result.at(0).data, indent);
+    Json records = Json::array();
+    for (const auto& record : result.records())
+        records.push_back(recordJson(*record));
+    return result_json::write(records, indent);
+}
+
+QString jsonLine(const ScrapeHistory& record, qsizetype index) {
+    return result_json::write(recordJson(ResultRecord::fromHistory(record, index))) + u'\n';
+}
+
+QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
+                      OutputFormat format, bool alwaysArray) {
+    switch (format) {
+    case OutputFormat::jsonl: {
+        QString text;
+        for (qsizetype index = 0; index < records.size(); ++index)
+            text += jsonLine(records[index], index);
+        return text;
+    }
+    case OutputFormat::csv:
+        return resultCsv(ExtractionResult::fromHistory(records), schema.names());
+    case OutputFormat::json:
+        break;
+    }
+    return resultJson(ExtractionResult::fromHistory(records), -1, alwaysArray) + u'\n';
+}
+
+void addColumnsOf(const ResultRecord& record, QStringList& columns) {
+    for (const Json* item : record.items()) {
+        if (!item->is_object())
+            continue;
+        for (const auto& [key, value] : item->items()) {
+            const QString name = tessivo::fromUtf8(key);
+            if (!columns.contains(name))
+                columns << name;
+        }
+    }
+}
+
+QStringList resultColumns(const ExtractionResult& result, const QStringList& fields) {
+    QStringList columns = fields;
+    for (const auto& record : result.records())
+        addColumnsOf(*record, columns);
+    return columns;
+}
+
+namespace {
+
+QString cellText(const Json& value) {
+    if (value.is_null())
+        return {};
+    if (value.is_array() && std::none_of(value.begin(), value.end(),
+                                         [](const Json& item) { return item.is_structured(); })) {
+        QStringList items;
+        for (const Json& item : value)
+            items << result_json::displayText(item);
+        return items.join(QStringLiteral("; "));
+    }
+    return result_json::displayText(value);
+}
+
+// Numbers with a fraction or exponent are held as their text (result_json::parse).
+bool isNumber(const Json& value) {
+    return value.is_number() || value.is_binary();
 }
 
 } // namespace
+
+QList<ResultCell> rowCells(const Json& item, const QStringList& columns) {
+    QList<ResultCell> cells(columns.size());
+    if (!item.is_object()) {
+        if (!cells.isEmpty())
+            cells[0] = {cellText(item), isNumber(item)};
+        return cells;
+    }
+    for (qsizetype column = 0; column < columns.size(); ++column) {
+        const auto found = item.find(tessivo::toUtf8(columns[column]));
+        if (found != item.end())
+            cells[column] = {cellText(*found), isNumber(*found)};
+    }
+    return cells;
+}
 
 // Tab and line breaks are text a cell may hold; other control characters (escape
 // sequences, bells, NULs from a page) would act on the terminal or program that shows it.
@@ -57,25 +142,11 @@ QString spreadsheetSafe(const QString& raw) {
     return text;
 }
 
-namespace {
-
-// A field's value in one cell: texts as they are, lists item by item, null as nothing.
-QString cellText(const Json& value) {
-    switch (value.type()) {
-    case Json::value_t::null:
-        return {};
-    case Json::value_t::string:
-        return tessivo::fromUtf8(value.get_ref<const std::string&>());
-    case Json::value_t::array: {
-        QStringList items;
-        for (const auto& item : value)
-            items << cellText(item);
-        return items.join(QStringLiteral("; "));
-    }
-    default:
-        return tessivo::compactJson(value);
-    }
+QString spreadsheetCell(const ResultCell& cell) {
+    return cell.number ? cell.text : spreadsheetSafe(cell.text);
 }
+
+namespace {
 
 QString csvField(const QString& raw) {
     const QString text = withoutControlCharacters(raw);
@@ -96,73 +167,34 @@ QString csvRow(const QStringList& cells) {
     return fields.join(u',') + QStringLiteral("\r\n");
 }
 
-namespace {
-
-QString csvRecordRow(const QString& url, const Json& data, const tessivo::FieldSchema& schema,
-                     const QString& error = {}) {
-    QStringList cells{spreadsheetSafe(url)};
-    for (const auto& name : schema.names()) {
-        const std::string key = tessivo::toUtf8(name);
-        const Json value = data.is_object() && data.contains(key) ? data[key] : Json();
-        cells << (value.is_number() ? cellText(value) : spreadsheetSafe(cellText(value)));
-    }
-    cells << spreadsheetSafe(error);
-    return csvRow(cells);
-}
-
-QString asCsv(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema) {
+QString csvHeader(const QStringList& columns) {
     QStringList header{QStringLiteral("url")};
-    for (const auto& name : schema.names())
+    for (const auto& name : columns)
         header << spreadsheetSafe(name);
     header << QStringLiteral("error");
-    QString text = csvRow(header);
-    for (const auto& record : records) {
-        const Json data = dataOf(record);
-        // A page's list of records: a row per record, none for an empty list.
-        if (data.is_array()) {
-            for (const Json& item : data)
-                text += csvRecordRow(record.url(), item, schema);
-        } else {
-            text +=
-                csvRecordRow(record.url(), data, schema, record.errorMessage().value_or(QString()));
+    return csvRow(header);
+}
+
+QString csvLine(const QString& url, const QList<ResultCell>& cells, const QString& error) {
+    QStringList line{spreadsheetSafe(url)};
+    for (const ResultCell& cell : cells)
+        line << spreadsheetCell(cell);
+    line << spreadsheetSafe(error);
+    return csvRow(line);
+}
+
+QString resultCsv(const ExtractionResult& result, const QStringList& fields) {
+    const QStringList columns = resultColumns(result, fields);
+    QString text = csvHeader(columns);
+    for (const auto& record : result.records()) {
+        if (record->failed()) {
+            text += csvLine(record->url, QList<ResultCell>(columns.size()), record->errorText());
+            continue;
         }
+        for (const Json* item : record->items())
+            text += csvLine(record->url, rowCells(*item, columns), QString());
     }
     return text;
-}
-
-} // namespace
-
-std::optional<OutputFormat> outputFormatNamed(const QString& name) {
-    if (name == u"json")
-        return OutputFormat::json;
-    if (name == u"jsonl")
-        return OutputFormat::jsonl;
-    if (name == u"csv")
-        return OutputFormat::csv;
-    return std::nullopt;
-}
-
-QString jsonLine(const ScrapeHistory& record, qsizetype index) {
-    Json line = Json::object();
-    line["url"] = tessivo::toUtf8(record.url());
-    line["index"] = index;
-    line["data"] = dataOf(record);
-    if (record.errorMessage())
-        line["error"] = tessivo::toUtf8(*record.errorMessage());
-    return tessivo::compactJson(line) + u'\n';
-}
-
-QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
-                      OutputFormat format, bool alwaysArray) {
-    switch (format) {
-    case OutputFormat::jsonl:
-        return asJsonLines(records);
-    case OutputFormat::csv:
-        return asCsv(records, schema);
-    case OutputFormat::json:
-        break;
-    }
-    return asJson(records, alwaysArray);
 }
 
 } // namespace veltrane

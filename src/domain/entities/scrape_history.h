@@ -22,6 +22,8 @@ public:
     const std::optional<QString>& customInstructions() const { return _customInstructions; }
     // The result's JSON text, or "null" when the extraction produced no data.
     const QString& resultData() const { return _resultData; }
+    // Whether the extraction produced data; a failed one's result is the text "null".
+    bool hasData() const { return _resultData != u"null"; }
     tessivo::Timestamp timestamp() const { return _timestamp; }
     // Why the extraction gave no data, in one line; absent on success and in entries
     // recorded before failures kept their reason.

@@ -5,17 +5,6 @@
 
 namespace veltrane {
 
-namespace {
-
-// The store's own words, without the "Exception: " of its text form.
-QString causeText(const std::exception& error) {
-    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
-        return plain->message();
-    return tessivo::errorText(error);
-}
-
-} // namespace
-
 HistoryChunkWriter::HistoryChunkWriter(ScraperRepository& scraper, int chunkSize,
                                        std::chrono::milliseconds delay)
     : _scraper(scraper)

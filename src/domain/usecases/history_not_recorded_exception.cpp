@@ -12,6 +12,12 @@ QString messageFor(qsizetype records, const QString& cause) {
 
 } // namespace
 
+QString causeText(const std::exception& error) {
+    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
+        return plain->message();
+    return tessivo::errorText(error);
+}
+
 HistoryNotRecordedException::HistoryNotRecordedException(
     QList<ScrapeHistory> records, QList<std::optional<tessivo::TokenUsage>> tokenUsages,
     QString cause)

@@ -31,4 +31,8 @@ private:
     QString _cause;
 };
 
+// A store's failure in its own words, without the "Exception: " of its text form: the cause
+// a HistoryNotRecordedException carries.
+QString causeText(const std::exception& error);
+
 } // namespace veltrane

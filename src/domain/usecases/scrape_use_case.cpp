@@ -15,13 +15,6 @@ QString counted(qint64 count, const QString& one, const QString& many) {
     return QLocale(QLocale::English).toString(count) + u' ' + (count == 1 ? one : many);
 }
 
-// The store's own words, without the "Exception: " of its text form.
-QString causeText(const std::exception& error) {
-    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
-        return plain->message();
-    return tessivo::errorText(error);
-}
-
 // "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
 // `requested` above `pages` means a stop left the rest unasked.
 QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 promptTokens,
@@ -50,7 +43,7 @@ QString StreamedRun::usageSummary() const {
 int ScrapeRun::pagesWithData() const {
     int count = 0;
     for (const auto& record : records)
-        count += record.resultData() != u"null";
+        count += record.hasData();
     return count;
 }
 
@@ -194,8 +187,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
             const qsizetype index = read++;
             if (skipDone) {
                 const auto latest = co_await _scraper->latestHistoryFor(url->trimmed());
-                if (latest && latest->resultData() != u"null" &&
-                    sameFields(latest->schema(), schema)) {
+                if (latest && latest->hasData() && sameFields(latest->schema(), schema)) {
                     ++run.skipped;
                     if (callbacks.onSkipped)
                         callbacks.onSkipped(index, *url);
@@ -211,7 +203,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
                 .withErrorMessage(outcome.error);
         ++run.pages;
-        run.pagesWithData += record.resultData() != u"null";
+        run.pagesWithData += record.hasData();
         if (outcome.tokenUsage) {
             run.promptTokens += outcome.tokenUsage->promptTokens;
             run.responseTokens += outcome.tokenUsage->responseTokens;

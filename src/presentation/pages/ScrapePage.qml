@@ -9,13 +9,12 @@ Item {
     id: page
 
     readonly property bool busy: AppState.scrapingLoading.loading
-    // The result text of the last run, or null when there is none.
-    property var resultText: null
+    // Whether the last run's result is shown.
+    property bool hasResult: false
+    readonly property RunResult result: controller.result
     property string selectedTemplateId
-    readonly property string mode: busy ? "busy" : (resultText !== null ? "result" : "input")
+    readonly property string mode: busy ? "busy" : (hasResult ? "result" : "input")
     readonly property var typeNames: schemaFields.typeNames
-    // The URL of each page in the result, in its order.
-    property var _resultUrls: []
     // How results show: "tree" or "table"; kept from one result to the next.
     property string resultView: "tree"
     // The loaded template's fields (as schema() gives them) and instructions: its chip stays
@@ -70,13 +69,13 @@ Item {
 
     // From another page: the template's fields and instructions, ready to run.
     function useTemplate(template) {
-        resultText = null
+        hasResult = false
         loadTemplate(template)
     }
 
     // A history entry's URL, fields and instructions, ready to run again.
     function loadEntry(entry) {
-        resultText = null
+        hasResult = false
         urlFields.clear()
         urlFields.append({ "text": entry.url })
         schemaFields.load(entry.fieldNames, entry.fieldTypes)
@@ -175,9 +174,8 @@ Item {
 
     ScrapeController {
         id: controller
-        onResultReady: (text, urls) => {
-            page._resultUrls = urls
-            page.resultText = text
+        onResultReady: {
+            page.hasResult = true
             if (!page.visible)
                 page.message(qsTr("Extraction finished: the result is on the New Scrape page"))
         }
@@ -339,17 +337,14 @@ Item {
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ResultSection {
-                            text: page.resultText // qmllint disable unqualified
+                            result: controller.result // qmllint disable unqualified
                             usageText: controller.usageText // qmllint disable unqualified
                             viewerMaxHeight: Math.max(240, scroller.height - 220) // qmllint disable unqualified
                             onStartNew: {
-                                page.resultText = null // qmllint disable unqualified
+                                page.hasResult = false // qmllint disable unqualified
                                 // Its button has gone: the focus goes back to the first URL.
                                 urlList.focusLine(0)
                             }
-                            urls: page._resultUrls // qmllint disable unqualified
-                            fields: page.currentSchema().map(field => field[0]) // qmllint disable unqualified
-                            failures: controller.failures // qmllint disable unqualified
                             view: page.resultView // qmllint disable unqualified
                             onViewChanged: page.resultView = view // qmllint disable unqualified
                             onMessage: text => page.message(text)

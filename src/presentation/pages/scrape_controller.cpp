@@ -61,6 +61,7 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
         co_return;
     }
     _lastRun = {schema, customInstructions, useJavaScript, concurrency, leanPageText, listMode};
+    _result->setFields(schema.names());
     ScrapeUseCase::Options options;
     options.useJavaScript = useJavaScript;
     options.leanPageText = leanPageText;
@@ -102,8 +103,8 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
         try {
             // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary
             // twice.
-            auto running = state.scrapeUseCase().run(concurrency, customInstructions, schema, urls,
-                                                     std::move(options));
+            auto running = state.services().scrapeUseCase().run(concurrency, customInstructions,
+                                                                schema, urls, std::move(options));
             done = co_await running;
         } catch (const HistoryNotRecordedException& error) {
             // The model calls are paid for: show their results all the same.
@@ -116,11 +117,8 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSc
         if (self && !done.records.isEmpty()) {
             self->setUsageText(done.usageSummary());
             self->setFailures(done.records);
-            // The URLs of the records, not of the request: after Stop they are fewer.
-            QStringList resultUrls;
-            for (const auto& record : std::as_const(done.records))
-                resultUrls << record.url();
-            emit self->resultReady(resultText(done.records), resultUrls);
+            self->_result->setResult(ExtractionResult::fromHistory(done.records));
+            emit self->resultReady();
             // Each failure names its page and reason in the list; the bar says it at once.
             const qsizetype failed = self->_failures.size();
             if (failed == 1 && done.records.size() == 1)
@@ -154,15 +152,6 @@ QCoro::Task<> ScrapeController::retryFailedAsync() {
     const RunRequest run = _lastRun;
     co_await handleScrapeAsync(std::move(urls), run.schema, run.customInstructions,
                                run.useJavaScript, run.concurrency, run.leanPageText, run.listMode);
-}
-
-QString ScrapeController::resultText(const QList<ScrapeHistory>& records) {
-    if (records.size() == 1)
-        return records.first().resultData();
-    tessivo::Json results = tessivo::Json::array();
-    for (const auto& record : records)
-        results.push_back(tessivo::parseJson(tessivo::toUtf8(record.resultData())));
-    return tessivo::compactJson(results);
 }
 
 QCoro::Task<QVariant> ScrapeController::browseSchemasAsync() {
@@ -205,7 +194,7 @@ void ScrapeController::setWaitText(const QString& text) {
 void ScrapeController::setFailures(const QList<ScrapeHistory>& records) {
     QVariantList failures;
     for (const auto& record : records) {
-        if (record.resultData() != u"null")
+        if (record.hasData())
             continue;
         failures.append(QVariantMap{
             {QStringLiteral("url"), record.url()},

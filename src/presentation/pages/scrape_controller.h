@@ -2,6 +2,7 @@
 
 #include "domain/usecases/scrape_use_case.h"
 #include "presentation/providers/app_state.h"
+#include "presentation/widgets/run_result.h"
 
 #include <QCoroQmlTask>
 #include <QObject>
@@ -23,6 +24,8 @@ class ScrapeController : public QObject {
     Q_PROPERTY(QString usageText READ usageText NOTIFY usageTextChanged)
     Q_PROPERTY(QString waitText READ waitText NOTIFY waitTextChanged)
     Q_PROPERTY(QVariantList failures READ failures NOTIFY failuresChanged)
+    // The last run's result, which the page shows.
+    Q_PROPERTY(veltrane::RunResult* result READ result CONSTANT)
 
 public:
     // Over the state QML sees.
@@ -40,6 +43,7 @@ public:
     QString waitText() const { return _waitText; }
     // The pages of the last run that gave no data, as {"url", "reason"} maps in URL order.
     QVariantList failures() const { return _failures; }
+    RunResult* result() const { return _result; }
 
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                     QString customInstructions, bool useJavaScript, int concurrency,
@@ -68,11 +72,9 @@ public:
     Q_INVOKABLE QCoro::QmlTask browseSchemas() { return browseSchemasAsync(); }
     Q_INVOKABLE QCoro::QmlTask browseTemplates() { return browseTemplatesAsync(); }
 
-    static QString resultText(const QList<ScrapeHistory>& records);
-
 signals:
-    // urls: the URL of each page in the result, in its order.
-    void resultReady(const QString& text, const QStringList& urls);
+    // result() holds the run's records.
+    void resultReady();
     void message(const QString& text);
     void pagesChanged();
     void usageTextChanged();
@@ -108,6 +110,7 @@ private:
     RunRequest _lastRun;
     tessivo::StopToken _stop;
     QString _importFolder;
+    RunResult* _result = new RunResult(this);
 };
 
 } // namespace veltrane

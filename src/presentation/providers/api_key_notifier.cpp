@@ -11,7 +11,7 @@ ApiKeyNotifier::ApiKeyNotifier(AppState& state, Delay delay)
     , _state(state) {}
 
 QCoro::Task<> ApiKeyNotifier::fetch() {
-    _held = co_await _state.manageSettingsUseCase().getApiKey();
+    _held = co_await _state.services().manageSettingsUseCase().getApiKey();
 }
 
 QString ApiKeyNotifier::problemWith(const QString& key) const {
@@ -19,7 +19,7 @@ QString ApiKeyNotifier::problemWith(const QString& key) const {
 }
 
 QCoro::Task<> ApiKeyNotifier::saveAsync(QString key) {
-    co_await _state.manageSettingsUseCase().saveApiKey(key);
+    co_await _state.services().manageSettingsUseCase().saveApiKey(key);
     _held = std::move(key);
     setData();
 }

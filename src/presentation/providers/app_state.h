@@ -1,13 +1,6 @@
 #pragma once
 
-#include "data/repositories/pace_preference.h"
-#include "domain/usecases/clear_history_use_case.h"
-#include "domain/usecases/delete_history_item_use_case.h"
-#include "domain/usecases/get_history_use_case.h"
-#include "domain/usecases/manage_schemas_use_case.h"
-#include "domain/usecases/manage_settings_use_case.h"
-#include "domain/usecases/manage_templates_use_case.h"
-#include "domain/usecases/scrape_use_case.h"
+#include "app/app_services.h"
 #include "presentation/providers/api_key_notifier.h"
 #include "presentation/providers/history_notifier.h"
 #include "presentation/providers/saved_schemas_notifier.h"
@@ -19,9 +12,8 @@
 
 namespace veltrane {
 
-// The one place where the stores, the use cases and the observable state are made: each on
-// first use, once, living as long as this object. The window and the command line both take
-// what they need from here.
+// The observable state QML sees, over the stores and use cases of AppServices: the notifiers,
+// each made on first use, once, living as long as this object.
 class AppState : public QObject {
     Q_OBJECT
     Q_PROPERTY(veltrane::HistoryNotifier* history READ history CONSTANT)
@@ -34,8 +26,9 @@ class AppState : public QObject {
                    requestsPerMinuteChanged)
 
 public:
-    // retryDelay waits between the retries of a failed first load.
-    explicit AppState(AsyncNotifier::Delay retryDelay = AsyncNotifier::timerDelay(),
+    // retryDelay waits between the retries of a failed first load. The services outlive it.
+    explicit AppState(AppServices& services,
+                      AsyncNotifier::Delay retryDelay = AsyncNotifier::timerDelay(),
                       QObject* parent = nullptr);
     ~AppState() override;
 
@@ -43,18 +36,7 @@ public:
     static AppState* instance();
     static void setInstance(AppState* state);
 
-    std::shared_ptr<SettingsRepository> settingsRepository();
-    std::shared_ptr<ScraperRepository> scraperRepository();
-    std::shared_ptr<SchemaRepository> schemaRepository();
-    std::shared_ptr<TemplateRepository> templateRepository();
-
-    ScrapeUseCase& scrapeUseCase();
-    GetHistoryUseCase& getHistoryUseCase();
-    DeleteHistoryItemUseCase& deleteHistoryItemUseCase();
-    ClearHistoryUseCase& clearHistoryUseCase();
-    ManageSchemasUseCase& manageSchemasUseCase();
-    ManageTemplatesUseCase& manageTemplatesUseCase();
-    ManageSettingsUseCase& manageSettingsUseCase();
+    AppServices& services() { return _services; }
 
     HistoryNotifier* history();
     SavedSchemasNotifier* savedSchemas();
@@ -62,7 +44,7 @@ public:
     ApiKeyNotifier* apiKey();
     ScrapingLoadingNotifier* scrapingLoading();
 
-    int requestsPerMinute() const { return _pace.requestsPerMinute(); }
+    int requestsPerMinute() const { return _services.pace().requestsPerMinute(); }
     // Values outside 0 to PacePreference::maximum are clamped into it.
     void setRequestsPerMinute(int value);
 
@@ -72,21 +54,8 @@ signals:
 private:
     template <typename Notifier> Notifier* started(Notifier*& notifier);
 
+    AppServices& _services;
     AsyncNotifier::Delay _retryDelay;
-    PacePreference _pace;
-
-    std::shared_ptr<SettingsRepository> _settingsRepository;
-    std::shared_ptr<ScraperRepository> _scraperRepository;
-    std::shared_ptr<SchemaRepository> _schemaRepository;
-    std::shared_ptr<TemplateRepository> _templateRepository;
-
-    std::unique_ptr<ScrapeUseCase> _scrapeUseCase;
-    std::unique_ptr<GetHistoryUseCase> _getHistoryUseCase;
-    std::unique_ptr<DeleteHistoryItemUseCase> _deleteHistoryItemUseCase;
-    std::unique_ptr<ClearHistoryUseCase> _clearHistoryUseCase;
-    std::unique_ptr<ManageSchemasUseCase> _manageSchemasUseCase;
-    std::unique_ptr<ManageTemplatesUseCase> _manageTemplatesUseCase;
-    std::unique_ptr<ManageSettingsUseCase> _manageSettingsUseCase;
 
     HistoryNotifier* _history = nullptr;
     SavedSchemasNotifier* _savedSchemas = nullptr;

@@ -23,6 +23,7 @@ const QHash<int, QByteArray> roleNames = {
     {HistoryNotifier::FieldCountRole, "fieldCount"},
     {HistoryNotifier::CustomInstructionsRole, "customInstructions"},
     {HistoryNotifier::ErrorMessageRole, "errorMessage"},
+    {HistoryNotifier::FailedRole, "failed"},
 };
 
 RecordListModel::Row rowOf(const ScrapeHistory& entry) {
@@ -39,7 +40,8 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
         {HistoryNotifier::FieldTypesRole, record_values::typesOf(entry.schema())},
         {HistoryNotifier::FieldCountRole, int(entry.schema().size())},
         {HistoryNotifier::CustomInstructionsRole, entry.customInstructions().value_or(QString())},
-        {HistoryNotifier::ErrorMessageRole, entry.errorMessage().value_or(QString())}};
+        {HistoryNotifier::ErrorMessageRole, entry.errorMessage().value_or(QString())},
+        {HistoryNotifier::FailedRole, !entry.hasData()}};
 }
 
 } // namespace
@@ -57,7 +59,7 @@ QCoro::Task<> HistoryNotifier::fetch() {
     ScraperRepository::HistoryQuery query;
     query.search = _search;
     query.limit = int(std::max<qsizetype>(pageSize, _held.size()));
-    auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+    auto page = co_await _state.services().getHistoryUseCase().page(std::move(query));
     reportSkipped(page.skipped);
     if (generation != _generation)
         co_return; // a newer read shows its own list
@@ -80,7 +82,7 @@ QCoro::Task<> HistoryNotifier::search() {
     query.search = _search;
     query.limit = pageSize;
     try {
-        auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+        auto page = co_await _state.services().getHistoryUseCase().page(std::move(query));
         if (generation != _generation)
             co_return;
         _next = page.next;
@@ -109,7 +111,7 @@ QCoro::Task<> HistoryNotifier::loadMoreAsync() {
     query.limit = pageSize;
     query.after = _next;
     try {
-        auto page = co_await _state.getHistoryUseCase().page(std::move(query));
+        auto page = co_await _state.services().getHistoryUseCase().page(std::move(query));
         _loadingMore = false;
         if (generation != _generation)
             co_return;
@@ -127,7 +129,7 @@ QCoro::Task<> HistoryNotifier::refreshAsync() {
 }
 
 QCoro::Task<> HistoryNotifier::deleteItemAsync(QString id) {
-    co_await _state.deleteHistoryItemUseCase().call(id);
+    co_await _state.services().deleteHistoryItemUseCase().call(id);
     co_await afterChange([&] {
         QList<ScrapeHistory> kept = _held;
         kept.removeIf([&](const ScrapeHistory& entry) { return entry.id() == id; });
@@ -136,7 +138,7 @@ QCoro::Task<> HistoryNotifier::deleteItemAsync(QString id) {
 }
 
 QCoro::Task<> HistoryNotifier::clearAsync() {
-    co_await _state.clearHistoryUseCase().call();
+    co_await _state.services().clearHistoryUseCase().call();
     co_await afterChange([&] {
         ++_generation;
         _next.reset();

@@ -30,6 +30,8 @@ public:
         FieldCountRole,
         CustomInstructionsRole,
         ErrorMessageRole,
+        // The extraction gave no data.
+        FailedRole,
     };
     Q_ENUM(Role)
 

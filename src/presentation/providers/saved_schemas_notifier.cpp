@@ -35,13 +35,13 @@ SavedSchemasNotifier::SavedSchemasNotifier(AppState& state, Delay delay)
     : ListNotifier(state, roleNames, std::move(delay)) {}
 
 QCoro::Task<> SavedSchemasNotifier::fetch() {
-    hold(report(co_await _state.manageSchemasUseCase().listSchemas()));
+    hold(report(co_await _state.services().manageSchemasUseCase().listSchemas()));
 }
 
 QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::FieldSchema schema,
                                                     bool listMode) {
     SavedSchema saved(std::move(name), std::move(schema), std::nullopt, std::nullopt, listMode);
-    co_await _state.manageSchemasUseCase().saveSchema(saved);
+    co_await _state.services().manageSchemasUseCase().saveSchema(saved);
     // Read only now: a change made while the store worked is kept.
     co_await afterChange([&] {
         QList<SavedSchema> schemas = _held;
@@ -51,7 +51,7 @@ QCoro::Task<> SavedSchemasNotifier::saveSchemaAsync(QString name, tessivo::Field
 }
 
 QCoro::Task<> SavedSchemasNotifier::updateSchemaAsync(SavedSchema schema) {
-    co_await _state.manageSchemasUseCase().updateSchema(schema);
+    co_await _state.services().manageSchemasUseCase().updateSchema(schema);
     co_await afterChange([&] {
         QList<SavedSchema> schemas = _held;
         std::replace_if(
@@ -62,7 +62,7 @@ QCoro::Task<> SavedSchemasNotifier::updateSchemaAsync(SavedSchema schema) {
 }
 
 QCoro::Task<> SavedSchemasNotifier::deleteSchemaAsync(QString id) {
-    co_await _state.manageSchemasUseCase().deleteSchema(id);
+    co_await _state.services().manageSchemasUseCase().deleteSchema(id);
     co_await afterChange([&] {
         QList<SavedSchema> schemas = _held;
         schemas.removeIf([&](const SavedSchema& held) { return held.id() == id; });

@@ -40,21 +40,21 @@ TemplatesNotifier::TemplatesNotifier(AppState& state, Delay delay)
     : ListNotifier(state, roleNames, std::move(delay)) {}
 
 QCoro::Task<> TemplatesNotifier::fetch() {
-    hold(report(co_await _state.manageTemplatesUseCase().listTemplates()));
+    hold(report(co_await _state.services().manageTemplatesUseCase().listTemplates()));
 }
 
 QCoro::Task<> TemplatesNotifier::saveTemplateAsync(ScrapeTemplate scrapeTemplate) {
-    co_await _state.manageTemplatesUseCase().saveTemplate(std::move(scrapeTemplate));
+    co_await _state.services().manageTemplatesUseCase().saveTemplate(std::move(scrapeTemplate));
     co_await reload();
 }
 
 QCoro::Task<> TemplatesNotifier::updateTemplateAsync(ScrapeTemplate scrapeTemplate) {
-    co_await _state.manageTemplatesUseCase().updateTemplate(std::move(scrapeTemplate));
+    co_await _state.services().manageTemplatesUseCase().updateTemplate(std::move(scrapeTemplate));
     co_await reload();
 }
 
 QCoro::Task<> TemplatesNotifier::deleteTemplateAsync(QString id) {
-    co_await _state.manageTemplatesUseCase().deleteTemplate(std::move(id));
+    co_await _state.services().manageTemplatesUseCase().deleteTemplate(std::move(id));
     co_await reload();
 }
 

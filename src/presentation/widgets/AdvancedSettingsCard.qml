@@ -4,14 +4,14 @@ import QtQuick.Layouts
 import Veltrane
 
 // A faintly bordered box: "JavaScript Rendering", "Lean Page Text" and "List of Items"
-// switches, divider, "Concurrency" 1 to 10.
+// switches, divider, "Concurrency" within the run's bounds.
 Rectangle {
     id: card
 
     property bool useJavaScript: false
     property bool leanPageText: false
     property bool listMode: false
-    property int concurrency: 2
+    property int concurrency: Concurrency.Default
 
     implicitHeight: column.implicitHeight + 2 * Theme.spacingMedium
     radius: Theme.cardRadius
@@ -144,8 +144,8 @@ Rectangle {
             }
         }
         Slider {
-            from: 1
-            to: 10
+            from: Concurrency.Minimum
+            to: Concurrency.Maximum
             stepSize: 1
             snapMode: Slider.SnapAlways
             value: card.concurrency

@@ -12,7 +12,7 @@ ListCard {
     required property string url
     required property string dateText
     required property var fieldNames
-    required property string resultData
+    required property bool failed
 
     signal openDetails
     signal deleteRequested
@@ -34,7 +34,7 @@ ListCard {
         Accessible.name: qsTr("%1, %2, %3").arg(card.url).arg(card.dateText)
                          .arg(card.fieldNames.length === 1 ? qsTr("1 field")
                                                            : qsTr("%1 fields").arg(card.fieldNames.length))
-                         + (card.resultData === "null" ? qsTr(", failed") : "")
+                         + (card.failed ? qsTr(", failed") : "")
         Accessible.onPressAction: card.openDetails()
         onClicked: card.openDetails()
     }
@@ -60,7 +60,7 @@ ListCard {
             Layout.fillWidth: true
         }
         FailedChip {
-            visible: card.resultData === "null"
+            visible: card.failed
         }
         IconButton {
             iconName: "delete_outline"

@@ -17,7 +17,14 @@ BottomSheet {
 
     function show(record) {
         entry = record
+        entryResult.clear()
+        entryResult.addEntry(record.url || "", record.resultData || "", record.errorMessage || "")
+        entryResult.fields = record.fieldNames || []
         open()
+    }
+
+    RunResult {
+        id: entryResult
     }
 
     title: qsTr("Extraction Details")
@@ -80,20 +87,19 @@ BottomSheet {
             }
             ResultHeader {
                 title: qsTr("Result Data")
-                resultText: sheet.entry.resultData || ""
-                urls: [sheet.entry.url || ""]
+                result: entryResult
                 onMessage: text => sheet.message(text)
                 Layout.fillWidth: true
             }
             // Why a failed extraction gave no data; entries recorded before reasons were kept
             // have none.
             RowLayout {
-                visible: sheet.entry.resultData === "null" || (sheet.entry.errorMessage || "") !== ""
+                visible: sheet.entry.failed === true || (sheet.entry.errorMessage || "") !== ""
                 spacing: Theme.spacingSmall
                 Layout.fillWidth: true
 
                 FailedChip {
-                    visible: sheet.entry.resultData === "null"
+                    visible: sheet.entry.failed === true
                     Layout.alignment: Qt.AlignTop
                 }
                 AppText {
@@ -106,8 +112,7 @@ BottomSheet {
                 }
             }
             ResultViewer {
-                text: sheet.entry.resultData || ""
-                urls: [sheet.entry.url || ""]
+                result: entryResult
                 onMessage: text => sheet.message(text)
                 maxHeight: Math.max(240, scroller.height - 32)
                 Layout.fillWidth: true

@@ -9,9 +9,8 @@ RowLayout {
     id: header
 
     property alias title: headingText.text
-    // The result text as shown, and the URLs it came from, in order.
-    property alias resultText: actions.text
-    property alias urls: actions.urls
+    // The result shown.
+    property alias result: actions.result
     // The table the result is shown as, if it is: a CSV export writes what it shows.
     property alias table: actions.table
     property alias heading: headingText

@@ -8,15 +8,9 @@ import Veltrane
 ColumnLayout {
     id: section
 
-    property string text
+    property RunResult result
     property string usageText
-    // The URLs the result came from, in order.
-    property var urls: []
     property real viewerMaxHeight: 1e9
-    // The schema's field names, in order, and the pages that failed ({ url, reason }): the
-    // table's columns and its failed rows.
-    property var fields: []
-    property var failures: []
     // "tree" or "table".
     property string view: "tree"
 
@@ -40,8 +34,7 @@ ColumnLayout {
         title: qsTr("Extraction Result")
         heading.font.pixelSize: Theme.fontSizeSubtitle
         heading.font.weight: Font.Bold
-        resultText: section.text
-        urls: section.urls
+        result: section.result
         table: section.view === "table" && tableLoader.item ? tableLoader.item.model : null // qmllint disable type
         onMessage: text => section.message(text)
         Layout.fillWidth: true
@@ -82,8 +75,7 @@ ColumnLayout {
 
     ResultViewer {
         visible: section.view === "tree"
-        text: section.text
-        urls: section.urls
+        result: section.result
         maxHeight: section.viewerMaxHeight
         onMessage: text => section.message(text)
         Layout.fillWidth: true
@@ -96,10 +88,7 @@ ColumnLayout {
         visible: active
         Layout.fillWidth: true
         sourceComponent: ResultTable {
-            text: section.text // qmllint disable unqualified
-            urls: section.urls // qmllint disable unqualified
-            fields: section.fields // qmllint disable unqualified
-            failures: section.failures // qmllint disable unqualified
+            result: section.result // qmllint disable unqualified
             maxHeight: section.viewerMaxHeight // qmllint disable unqualified
             onMessage: text => section.message(text)
         }

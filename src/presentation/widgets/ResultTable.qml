@@ -12,10 +12,7 @@ import Veltrane
 ColumnLayout {
     id: view
 
-    property alias text: table.text
-    property alias urls: table.urls
-    property alias fields: table.fields
-    property alias failures: table.failures
+    property alias result: table.result
     // The table grows with its rows up to this height, then scrolls.
     property real maxHeight: 1e9
     readonly property alias model: table

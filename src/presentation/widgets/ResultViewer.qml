@@ -2,15 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Veltrane
 
-// The result text as a tree of labelled values in a surface box, drawn from the flat rows of
-// ResultRowsModel so that only the visible rows are built; text that is not JSON shows as
-// "Raw: " and the text, without the box. A right-click on a row offers to copy its value.
+// A result as a tree of labelled values in a surface box, drawn from the flat rows of
+// ResultRowsModel so that only the visible rows are built; a stored text that is not JSON shows
+// as "Raw: " and the text, without the box. A right-click on a row offers to copy its value.
 Item {
     id: viewer
 
-    property string text
-    // The URL of each page in the result, in its order.
-    property var urls: []
+    property RunResult result
     // The box grows with its rows up to this height, then scrolls.
     property real maxHeight: 1e9
 
@@ -20,8 +18,7 @@ Item {
 
     ResultRowsModel {
         id: rows
-        text: viewer.text
-        urls: viewer.urls
+        result: viewer.result
     }
 
     AppMenu {
@@ -51,7 +48,7 @@ Item {
 
         visible: rows.raw
         width: parent.width
-        text: qsTr("Raw: %1").arg(viewer.text)
+        text: rows.rawText
         readOnly: true
         textFormat: TextEdit.PlainText
         selectByMouse: true

@@ -28,8 +28,7 @@ FieldSchemaModel::FieldSchemaModel(QObject* parent)
 }
 
 QStringList FieldSchemaModel::typeNames() {
-    return {QStringLiteral("string"), QStringLiteral("number"), QStringLiteral("boolean"),
-            QStringLiteral("object"), QStringLiteral("array")};
+    return tessivo::formFieldTypeNames();
 }
 
 int FieldSchemaModel::rowCount(const QModelIndex& parent) const {

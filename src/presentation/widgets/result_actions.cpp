@@ -1,6 +1,7 @@
 #include "presentation/widgets/result_actions.h"
 
 #include "data/export/result_format.h"
+#include "data/export/result_json.h"
 
 #include <tessivo/json_text.h>
 
@@ -13,8 +14,6 @@
 
 namespace veltrane {
 
-using tessivo::Json;
-
 namespace {
 
 // The folder of this session's last export; empty before the first.
@@ -23,70 +22,21 @@ QString& lastExportFolder() {
     return folder;
 }
 
-Json parse(const QString& text) {
-    return tessivo::parseJson(tessivo::toUtf8(text));
-}
-
-// Each URL's data: the result itself for one URL, else the array's elements in URL order.
-QList<Json> dataPerUrl(const Json& result, qsizetype urlCount) {
-    if (urlCount == 1 || !result.is_array())
-        return {result};
-    return {result.begin(), result.end()};
-}
-
-void addColumnsOf(const Json& object, tessivo::FieldSchema& schema) {
-    for (const auto& [key, value] : object.items()) {
-        const QString name = tessivo::fromUtf8(key);
-        if (!schema.names().contains(name))
-            schema.set(name, QStringLiteral("string"));
-    }
-}
-
-// The CSV columns: every key of the URLs' objects (or of the records in a URL's list), in
-// the order they first appear.
-tessivo::FieldSchema columnsOf(const QList<Json>& data) {
-    tessivo::FieldSchema schema;
-    for (const Json& item : data) {
-        if (item.is_object())
-            addColumnsOf(item, schema);
-        if (!item.is_array())
-            continue;
-        for (const Json& record : item) {
-            if (record.is_object())
-                addColumnsOf(record, schema);
-        }
-    }
-    return schema;
-}
-
 } // namespace
 
-QString ResultActions::jsonText(const QString& resultText) {
-    return tessivo::fromUtf8(parse(resultText).dump(2)) + u'\n';
-}
-
-QString ResultActions::csvText(const QString& resultText, const QStringList& urls) {
-    const QList<Json> data = dataPerUrl(parse(resultText), urls.size());
-    QList<ScrapeHistory> records;
-    for (qsizetype i = 0; i < urls.size() && i < data.size(); ++i)
-        records.append(ScrapeHistory(urls[i], {}, std::nullopt, tessivo::compactJson(data[i])));
-    return formatResults(records, columnsOf(data), OutputFormat::csv);
-}
-
-QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
-                                const QStringList& urls, const ResultTableModel* table) {
+QString ResultActions::exportTo(const QUrl& file, const ExtractionResult& result,
+                                const QStringList& fields, const ResultTableModel* table) {
     const QString path = file.toLocalFile();
-    QString text;
-    try {
-        if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            text = table ? table->csvText() : csvText(resultText, urls);
-        else if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
-            text = jsonText(resultText);
-        else
-            return tr("Choose a file name ending in .json or .csv");
-    } catch (const Json::exception&) {
+    const bool csv = path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
+    if (!csv && !path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        return tr("Choose a file name ending in .json or .csv");
+    if (result.hasRaw())
         return tr("The result is not JSON");
-    }
+    QString text;
+    if (csv)
+        text = table ? table->csvText() : resultCsv(result, fields);
+    else
+        text = resultJson(result, 2) + u'\n';
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return out.errorString();
@@ -97,7 +47,8 @@ QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
 }
 
 void ResultActions::exportTo(const QUrl& file) {
-    const QString error = exportTo(file, _text, _urls, _table);
+    const QString error = _result ? exportTo(file, _result->result(), _result->fields(), _table)
+                                  : tr("There is no result");
     if (!error.isEmpty()) {
         emit message(tr("Error: %1").arg(error));
         return;
@@ -132,13 +83,13 @@ void ResultActions::setExportFolder(const QString& folder) {
 }
 
 void ResultActions::copy() {
-    QString compact = _text;
-    try {
-        compact = tessivo::compactJson(parse(_text));
-    } catch (const Json::exception&) {
-        // Not JSON: copied as it is shown.
-    }
-    QGuiApplication::clipboard()->setText(compact);
+    if (!_result)
+        return;
+    const ExtractionResult& result = _result->result();
+    // A stored text that is not JSON is copied as it is shown.
+    QGuiApplication::clipboard()->setText(result.size() == 1 && result.at(0).raw
+                                              ? result_json::displayText(result.at(0).data)
+                                              : resultJson(result));
     emit message(tr("Result copied"));
 }
 

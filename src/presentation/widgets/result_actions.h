@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/result_table_model.h"
+#include "presentation/widgets/run_result.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,16 +11,16 @@
 namespace veltrane {
 
 // What can be done with a shown result, wherever it is shown: copy it to the clipboard as
-// compact JSON, or write it to a file the user chose: .json pretty-printed in the result's
-// key order, .csv one row per URL as `veltrane extract --format csv` writes it. The file is
-// written beside its place and renamed over it, so a failed write leaves no half a file.
-// Every text it shows goes out through message().
+// compact JSON, or write it to a file the user chose: .json indented in the result's key
+// order, .csv one row per URL as `veltrane extract --format csv` writes it; both as the
+// command line writes them (several URLs: an array of {"url", "index", "data"} objects). The
+// file is written beside its place and renamed over it, so a failed write leaves no half a
+// file. Every text it shows goes out through message().
 class ResultActions : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // The result text as shown, and the URLs it came from, in order.
-    Q_PROPERTY(QString text MEMBER _text NOTIFY textChanged)
-    Q_PROPERTY(QStringList urls MEMBER _urls NOTIFY urlsChanged)
+    // The result shown.
+    Q_PROPERTY(veltrane::RunResult* result MEMBER _result NOTIFY resultChanged)
     // Where the save dialog opens: the folder of the last export of this session, else the
     // Documents folder, else home.
     Q_PROPERTY(QUrl exportFolder READ exportFolder NOTIFY exportFolderChanged)
@@ -29,7 +30,7 @@ class ResultActions : public QObject {
 public:
     using QObject::QObject;
 
-    // The result as compact JSON on the clipboard; a text that is not JSON as it is.
+    // The result as compact JSON on the clipboard; a stored text that is not JSON as it is.
     Q_INVOKABLE void copy();
     // Writes the result to `file`, its format by the name's ending; says where it went, or why
     // it could not.
@@ -50,22 +51,18 @@ public:
     static void setExportFolder(const QString& folder);
 
     // Gives "" when written, else the reason it was not.
-    static QString exportTo(const QUrl& file, const QString& resultText, const QStringList& urls,
-                            const ResultTableModel* table = nullptr);
-
-    static QString jsonText(const QString& resultText);
-    static QString csvText(const QString& resultText, const QStringList& urls);
+    // fields: the schema's field names, the CSV's first columns.
+    static QString exportTo(const QUrl& file, const ExtractionResult& result,
+                            const QStringList& fields, const ResultTableModel* table = nullptr);
 
 signals:
     void message(const QString& text);
-    void textChanged();
-    void urlsChanged();
+    void resultChanged();
     void exportFolderChanged();
     void tableChanged();
 
 private:
-    QString _text;
-    QStringList _urls;
+    QPointer<RunResult> _result;
     QPointer<ResultTableModel> _table;
 };
 

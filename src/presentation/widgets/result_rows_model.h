@@ -1,24 +1,26 @@
 #pragma once
 
-#include <tessivo/json_text.h>
+#include "presentation/widgets/run_result.h"
 
 #include <QAbstractListModel>
+#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltrane {
 
-// A result text as the flat list of rows the result viewer draws: an object's keys as
-// upper-case labels over their values, an array's elements under "ITEM n" headings (when it
-// has more than one) with dividers between them, leaves as their text. Text that is not JSON
-// becomes one "Raw: " row. When the result holds one element per URL, each element's heading
-// carries its URL.
+// A result as the flat list of rows the result viewer draws: an object's keys as upper-case
+// labels over their values, an array's elements under "ITEM n" headings (when it has more
+// than one) with dividers between them, leaves as their text. A result of several URLs is
+// numbered the same way, each heading carrying its URL. A stored text that is not JSON
+// becomes one "Raw: " row. Records added at the end add their rows without redrawing the
+// others.
 class ResultRowsModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
-    Q_PROPERTY(bool raw READ raw NOTIFY textChanged)
-    // The URL of each page in the result, in its order.
-    Q_PROPERTY(QStringList urls READ urls WRITE setUrls NOTIFY urlsChanged)
+    Q_PROPERTY(veltrane::RunResult* result READ result WRITE setResult NOTIFY resultChanged)
+    Q_PROPERTY(bool raw READ raw NOTIFY rawChanged)
+    // "Raw: " and the text, for a stored text that is not JSON.
+    Q_PROPERTY(QString rawText READ rawText NOTIFY rawChanged)
 
 public:
     enum Role { KindRole = Qt::UserRole, TextRole, DepthRole, DetailRole, SpokenRole };
@@ -34,11 +36,10 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    const QString& text() const { return _text; }
-    void setText(const QString& text);
+    RunResult* result() const { return _result; }
+    void setResult(RunResult* result);
     bool raw() const { return _raw; }
-    const QStringList& urls() const { return _urls; }
-    void setUrls(const QStringList& urls);
+    QString rawText() const { return _raw ? _rows.value(0).text : QString(); }
     const QList<Row>& rows() const { return _rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -52,33 +53,37 @@ public:
     Q_INVOKABLE QString jsonText(int row) const;
     Q_INVOKABLE void copy(int row, bool asJson) const;
 
-    // Parses JSON keeping each number's text as written: a number with a fraction or an
-    // exponent is held as the bytes of its text, so that 2.0 stays 2.0. Raises
-    // tessivo::Json::exception for text that is not JSON.
-    static tessivo::Json parseKeepingNumbers(const QString& text);
-    // A value of such a parse as one line of text: a leaf's text, compact JSON for the rest.
-    static QString displayText(const tessivo::Json& value);
-
 signals:
-    void textChanged();
-    void urlsChanged();
+    void resultChanged();
+    void rawChanged();
 
 private:
-    void rebuild();
-    // `spoken` is what a screen reader says for the row; null: its text.
-    void addRow(Row row, const tessivo::Json* value, QString spoken = QString());
-    // `context` is the key or "ITEM n" heading a leaf is read with.
-    void addValue(const tessivo::Json& value, int depth, const QString& context = {});
-    void addArray(const tessivo::Json& array, int depth, const QString& context,
-                  const QStringList& itemUrls = {});
+    // The rows of some records, with what each stands for and what a screen reader says.
+    struct Rows {
+        QList<Row> rows;
+        QList<const tessivo::Json*> values;
+        QList<QString> spoken;
 
-    QString _text;
-    QStringList _urls;
+        // `spoken` null: the row's text.
+        void add(Row row, const tessivo::Json* value, QString spoken = QString());
+        // `context` is the key or "ITEM n" heading a leaf is read with.
+        void addValue(const tessivo::Json& value, int depth, const QString& context = {});
+        void addArray(const tessivo::Json& array, int depth, const QString& context);
+        void append(Rows&& more);
+    };
+
+    void rebuild();
+    void recordAdded(qsizetype position);
+    // The rows of the record at `position` in a result of several.
+    Rows numberedRows(qsizetype position) const;
+
+    QPointer<RunResult> _result;
+    // The records shown, so that the values the rows point into stay alive.
+    ExtractionResult _shown;
     bool _raw = false;
-    tessivo::Json _parsed;
     QList<Row> _rows;
-    QList<const tessivo::Json*> _values; // per row: the value it stands for, in _parsed
-    QList<QString> _spoken;              // per row: what a screen reader says for it
+    QList<const tessivo::Json*> _values;
+    QList<QString> _spoken;
 };
 
 } // namespace veltrane

@@ -1,28 +1,22 @@
 #pragma once
 
-#include <QAbstractTableModel>
+#include "presentation/widgets/result_table_source.h"
+
+#include <QSortFilterProxyModel>
 #include <QStringList>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 namespace veltrane {
 
-// A result as a table: one row per URL, or per record of a URL's list (the URL repeated), a
-// leading URL column, then one column per field: the given fields in their order, then any
-// further key in the order it first appears. A URL that gave no data is a row with its reason
-// in the first field's place. The rows shown are those whose cells hold the filter text (in
-// any case), in the order of the sort column, or the result's order when unsorted.
-class ResultTableModel : public QAbstractTableModel {
+// A result as the table shows it: the rows of ResultTableSource whose cells hold the filter
+// text (in any case), in the order of the sort column, or the result's order when unsorted.
+// Rows the result gains are sorted and filtered in as they come; sorting and filtering move
+// rows rather than resetting, so a selection stays with its rows.
+class ResultTableModel : public QSortFilterProxyModel {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString text MEMBER _text WRITE setText NOTIFY textChanged)
-    // The URL of each page in the result, in its order.
-    Q_PROPERTY(QStringList urls MEMBER _urls WRITE setUrls NOTIFY urlsChanged)
-    // The schema's field names, in its order.
-    Q_PROPERTY(QStringList fields MEMBER _fields WRITE setFields NOTIFY fieldsChanged)
-    // [{ "url": ..., "reason": ... }] for the pages that failed.
-    Q_PROPERTY(QVariantList failures MEMBER _failures WRITE setFailures NOTIFY failuresChanged)
-    Q_PROPERTY(QString filterText MEMBER _filterText WRITE setFilterText NOTIFY filterTextChanged)
+    Q_PROPERTY(veltrane::RunResult* result READ result WRITE setResult NOTIFY resultChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
     // -1: the result's order.
     Q_PROPERTY(int sortColumn READ sortColumn NOTIFY sortChanged)
     Q_PROPERTY(Qt::SortOrder sortOrder READ sortOrder NOTIFY sortChanged)
@@ -31,28 +25,22 @@ class ResultTableModel : public QAbstractTableModel {
     Q_PROPERTY(QStringList columnNames READ columnNames NOTIFY columnNamesChanged)
 
 public:
-    enum Role { FailedRole = Qt::UserRole, ColumnNameRole };
+    enum Role {
+        FailedRole = ResultTableSource::FailedRole,
+        ColumnNameRole = ResultTableSource::ColumnNameRole
+    };
     Q_ENUM(Role)
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit ResultTableModel(QObject* parent = nullptr);
 
-    void setText(const QString& text);
-    void setUrls(const QStringList& urls);
-    void setFields(const QStringList& fields);
-    void setFailures(const QVariantList& failures);
+    RunResult* result() const { return _source.result(); }
+    void setResult(RunResult* result);
+    const QString& filterText() const { return _filterText; }
     void setFilterText(const QString& text);
+    int recordCount() const { return _source.rowCount(); }
+    QStringList columnNames() const { return _source.columnNames(); }
 
-    int sortColumn() const { return _sortColumn; }
-    Qt::SortOrder sortOrder() const { return _sortOrder; }
-    int recordCount() const { return int(_records.size()); }
-    QStringList columnNames() const { return _columns; }
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
-    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // A click on a column's header: sorted by it ascending, then descending, then unsorted.
     Q_INVOKABLE void toggleSort(int column);
@@ -68,35 +56,19 @@ public:
     QString csvText() const;
 
 signals:
-    void textChanged();
-    void urlsChanged();
-    void fieldsChanged();
-    void failuresChanged();
+    void resultChanged();
     void filterTextChanged();
     void sortChanged();
     void columnNamesChanged();
     void recordCountChanged();
 
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+
 private:
-    struct Record {
-        QStringList cells; // the URL, then one per field
-        bool failed = false;
-    };
-
-    void rebuild();
-    void arrange();
-
-    QString _text;
-    QStringList _urls;
-    QStringList _fields;
-    QVariantList _failures;
+    ResultTableSource _source;
     QString _filterText;
-    int _sortColumn = -1;
-    Qt::SortOrder _sortOrder = Qt::AscendingOrder;
-
-    QStringList _columns;
-    QList<Record> _records;
-    QList<int> _shown; // indexes into _records, as shown
 };
 
 } // namespace veltrane

@@ -12,9 +12,6 @@ namespace tessivo {
 // mistake or a hostile file, and would only cost memory and time.
 inline constexpr qsizetype maxSchemaFields = 1000;
 
-// The type names the engine accepts, in any letter case.
-const QStringList& supportedFieldTypes();
-
 // Raise std::invalid_argument, saying how many fields there are, past maxSchemaFields.
 void requireFieldCountWithinLimit(qsizetype count);
 void requireWithinLimit(const FieldSchema& schema);

@@ -6,7 +6,7 @@
 namespace tessivo {
 
 const QStringList& PromptBuilder::validTypes() {
-    return supportedFieldTypes();
+    return fieldTypeNames();
 }
 
 void PromptBuilder::validateSchema(const FieldSchema& schema) {

@@ -14,13 +14,29 @@ void requireFieldCountWithinLimit(qsizetype count) {
                 .toStdString());
 }
 
-const QStringList& supportedFieldTypes() {
-    static const QStringList types{QStringLiteral("string"),  QStringLiteral("number"),
-                                   QStringLiteral("integer"), QStringLiteral("boolean"),
-                                   QStringLiteral("array"),   QStringLiteral("object"),
-                                   QStringLiteral("date"),    QStringLiteral("url"),
-                                   QStringLiteral("email"),   QStringLiteral("text")};
-    return types;
+const QStringList& fieldTypeNames() {
+    static const QStringList names = [] {
+        QStringList all;
+        for (const FieldType& type : fieldTypes)
+            all << QString::fromUtf16(type.name);
+        return all;
+    }();
+    return names;
+}
+
+const QStringList& formFieldTypeNames() {
+    static const QStringList names = [] {
+        QStringList offered;
+        for (const FieldType& type : fieldTypes) {
+            if (type.formPlace < 0)
+                continue;
+            if (offered.size() <= type.formPlace)
+                offered.resize(type.formPlace + 1);
+            offered[type.formPlace] = QString::fromUtf16(type.name);
+        }
+        return offered;
+    }();
+    return names;
 }
 
 FieldSchema::FieldSchema(std::initializer_list<Entry> entries) {

@@ -15,7 +15,7 @@ void validateField(const QString& name, const QString& type) {
     if (type.trimmed().isEmpty())
         throw SchemaValidationException(
             QStringLiteral("Schema field type cannot be empty for field \"%1\"").arg(name));
-    const QStringList& supportedTypes = supportedFieldTypes();
+    const QStringList& supportedTypes = fieldTypeNames();
     if (!supportedTypes.contains(type.trimmed().toLower()))
         throw SchemaValidationException(
             QStringLiteral("Unsupported schema type \"%1\" for field \"%2\". Supported types: %3")
