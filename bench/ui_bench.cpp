@@ -1,12 +1,15 @@
 // The window offscreen: time from process start to its first frame, peak memory once idle,
 // the time to show a result of 1,000 items, and the same batch of 1,000 pages as a table of
 // 10 columns (the URL and 9 fields); then the same start straight onto a history
-// page of 100,000 entries. Each run is a fresh child process over a throw-away home; the parent
-// prints the figures of every run.
+// page of 100,000 entries; then the import of 10,000 URLs from a .txt file, from the choice of
+// the file to the frame that shows the lines and their count. Each run is a fresh child process
+// over a throw-away home; the parent prints the figures of every run.
 #include "app/main_app.h"
 #include "data/repositories/list_database.h"
 #include "history_fixture.h"
 #include "presentation/providers/app_state.h"
+#include "presentation/widgets/run_result.h"
+#include "presentation/widgets/url_list_import.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,8 +24,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/QQmlExtensionPlugin>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VeltranePlugin)
 
@@ -33,6 +38,8 @@ constexpr int historyRuns = 3;
 constexpr int resultItems = 1000;
 constexpr int tableFields = 9;
 constexpr int historyEntries = 100000;
+constexpr int importRuns = 5;
+constexpr int importedUrls = 10000;
 
 qint64 nowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -52,36 +59,35 @@ double peakRssMegabytes() {
     return -1;
 }
 
-QString resultOfItems(int count) {
+// One page whose result is a list of count items.
+QStringList resultOfItems(int count) {
     tessivo::Json items = tessivo::Json::array();
     for (int i = 1; i <= count; ++i)
         items.push_back({{"title", "Desk lamp model " + std::to_string(i)},
                          {"price", 12.5 + i},
                          {"inStock", i % 3 != 0},
                          {"tags", {"lighting", "office"}}});
-    return tessivo::compactJson(items);
+    return {tessivo::compactJson(items)};
 }
 
-// A batch of count pages, one object of tableFields fields each, and its URLs.
-std::pair<QString, QStringList> batchOfPages(int count) {
-    tessivo::Json pages = tessivo::Json::array();
-    QStringList urls;
+// A batch of count pages, one object of tableFields fields each: their result texts.
+QStringList batchOfPages(int count) {
+    QStringList pages;
     for (int i = 1; i <= count; ++i) {
         tessivo::Json page = tessivo::Json::object();
         for (int field = 1; field <= tableFields; ++field)
             page["field" + std::to_string(field)] =
                 field % 2 ? tessivo::Json("Value " + std::to_string(i * field))
                           : tessivo::Json(i * 0.5 + field);
-        pages.push_back(std::move(page));
-        urls << QStringLiteral("https://shop.example/products/%1").arg(i);
+        pages << tessivo::compactJson(page);
     }
-    return {tessivo::compactJson(pages), urls};
+    return pages;
 }
 
 // Shows a result in the given view (a QML type of the window's own) and gives the time until
 // that frame is out.
 void timeResult(QQuickWindow& window, QQmlEngine& engine, const QByteArray& view,
-                const QString& text, const QStringList& urls, std::function<void(double)> done) {
+                const QStringList& pages, std::function<void(double)> done) {
     auto* component = new QQmlComponent(&engine, &window);
     component->setData(
         "import QtQuick\nimport Veltrane\n" + view + " { width: 800; maxHeight: 700 }", QUrl());
@@ -101,8 +107,10 @@ void timeResult(QQuickWindow& window, QQmlEngine& engine, const QByteArray& view
         delete timer;
     });
     timer->start();
-    viewer->setProperty("urls", urls);
-    viewer->setProperty("text", text);
+    auto* result = new veltrane::RunResult(viewer);
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        result->addEntry(QStringLiteral("https://shop.example/products/%1").arg(i + 1), pages[i]);
+    viewer->setProperty("result", QVariant::fromValue(result));
     window.update();
 }
 
@@ -124,10 +132,9 @@ int windowChild(veltrane::MainApp& main, qint64 startedAt) {
     QQmlEngine* engine = &main.engine();
     afterFirstFrame(window, startedAt, [=](double firstFrame) {
         const double idlePeak = peakRssMegabytes();
-        timeResult(*window, *engine, "ResultViewer", resultOfItems(resultItems), {},
+        timeResult(*window, *engine, "ResultViewer", resultOfItems(resultItems),
                    [=](double resultMs) {
-                       const auto batch = batchOfPages(resultItems);
-                       timeResult(*window, *engine, "ResultTable", batch.first, batch.second,
+                       timeResult(*window, *engine, "ResultTable", batchOfPages(resultItems),
                                   [=](double tableMs) {
                                       std::printf("%.0f %.1f %.0f %.0f\n", firstFrame, idlePeak,
                                                   resultMs, tableMs);
@@ -193,6 +200,64 @@ int historyChild(veltrane::AppState& state, veltrane::MainApp& main, qint64 star
     return QGuiApplication::exec();
 }
 
+// A text item of the window that shows `text`, if one does.
+bool shows(QQuickWindow* window, const QString& text) {
+    QList<QQuickItem*> items;
+    // The items as drawn: QML's object tree does not hold them all.
+    std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+        items << item;
+        for (QQuickItem* child : item->childItems())
+            collect(child);
+    };
+    collect(window->contentItem());
+    return std::any_of(items.begin(), items.end(), [&text](const QQuickItem* item) {
+        return item->isVisible() && item->property("text").toString() == text;
+    });
+}
+
+// Imports a .txt of importedUrls URLs as "Import URLs…" does once the file is chosen, and
+// gives the time to the first frame that shows its first line and the count "10,000 URLs".
+int importChild(veltrane::MainApp& main, qint64 startedAt) {
+    if (!main.load())
+        return 1;
+    QQuickWindow* window = main.window();
+    const QString path = QDir::home().filePath(QStringLiteral("urls.txt"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return 1;
+    for (int i = 1; i <= importedUrls; ++i)
+        file.write(QStringLiteral("https://shop.example/products/%1\n").arg(i).toUtf8());
+    file.close();
+    afterFirstFrame(window, startedAt, [=](double) {
+        auto* import = window->findChild<veltrane::UrlListImport*>();
+        if (!import) {
+            std::fprintf(stderr, "no URL import in the window\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        auto* timer = new QElapsedTimer;
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+            if (!shows(window, QStringLiteral("10,000 URLs")) ||
+                !shows(window, QStringLiteral("https://shop.example/products/1")))
+                return;
+            QObject::disconnect(*connection);
+            const double shownMs = double(timer->nsecsElapsed()) / 1e6;
+            delete timer;
+            std::printf("%.0f %.1f\n", shownMs, peakRssMegabytes());
+            std::fflush(stdout);
+            QGuiApplication::quit();
+        });
+        timer->start();
+        import->start(QUrl::fromLocalFile(path));
+        // Frames go on while the file is read, as they do with the import's progress shown.
+        auto* ticker = new QTimer(window);
+        QObject::connect(ticker, &QTimer::timeout, window, &QQuickWindow::update);
+        ticker->start(16);
+    });
+    return QGuiApplication::exec();
+}
+
 int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
     veltrane::MainApp::prepareStyle();
     QGuiApplication app(argc, argv);
@@ -200,7 +265,11 @@ int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
     veltrane::AppServices services;
     veltrane::AppState state(services);
     veltrane::MainApp main(state);
-    return mode == "history" ? historyChild(state, main, startedAt) : windowChild(main, startedAt);
+    if (mode == "history")
+        return historyChild(state, main, startedAt);
+    if (mode == "import")
+        return importChild(main, startedAt);
+    return windowChild(main, startedAt);
 }
 
 // The database of the from data folder, at the same place in the to one.
@@ -253,6 +322,13 @@ bool runChildren(const QString& program, const QString& mode, int runs, const QS
 int parent(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString program = app.applicationFilePath();
+    const auto runImports = [&program] {
+        std::printf("\nImport of %d URLs from a .txt:\n", importedUrls);
+        return runChildren(program, QStringLiteral("import"), importRuns,
+                           {"lines and count (ms)", "peak RSS (MB)"});
+    };
+    if (app.arguments().contains(QStringLiteral("--import")))
+        return runImports() ? 0 : 1;
     if (!runChildren(program, QStringLiteral("window"), windowRuns,
                      {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)",
                       "1,000x10 table (ms)"}))
@@ -267,10 +343,10 @@ int parent(int argc, char* argv[]) {
     veltrane::sql::run(veltrane::ListDatabase().connection(),
                        QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
     std::printf("\nHistory page, %d entries:\n", historyEntries);
-    return runChildren(program, QStringLiteral("history"), historyRuns,
-                       {"first frame (ms)", "entries shown (ms)", "peak RSS (MB)"}, fixture.path())
-               ? 0
-               : 1;
+    if (!runChildren(program, QStringLiteral("history"), historyRuns,
+                     {"first frame (ms)", "entries shown (ms)", "peak RSS (MB)"}, fixture.path()))
+        return 1;
+    return runImports() ? 0 : 1;
 }
 
 } // namespace

@@ -39,9 +39,12 @@ TestCase {
         clipboardSource.copy()
     }
 
+    // The URL lines built, top to bottom (the list builds them in the order they come into
+    // view, not in its own).
     function urlLines() {
         return find.all(item => item.placeholderText !== undefined && item.readOnly !== undefined
                                 && String(item.placeholderText).startsWith("https://example.com/item"))
+            .sort((a, b) => a.mapToItem(null, 0, 0).y - b.mapToItem(null, 0, 0).y)
             .map(field => field.text)
     }
 
@@ -194,7 +197,8 @@ TestCase {
         tryCompare(messages, "count", 1)
         compare(messages.signalArguments[0][0], data.message)
         const expected = ["https://shop.test/kept"].concat(data.urls)
-        tryVerify(() => urlLines().join() === expected.join(), 5000, urlLines().join())
+        // The lines beyond the view are built as they scroll in: the page's list holds them all.
+        tryVerify(() => page.urlTexts().join() === expected.join(), 5000, page.urlTexts().join())
         verify(find.shows(expected.length + " URLs"))
         // Many lines scroll within the section instead of pushing the page down.
         const top = find.one("https://example.com/item1").mapToItem(null, 0, 0).y
@@ -203,9 +207,31 @@ TestCase {
         // Once the dialog has gone with its shade.
         tryVerify(() => find.named("File name").length === 0)
         find.click("Clear all")
-        tryVerify(() => urlLines().join() === "", 5000, urlLines().join())
+        tryVerify(() => page.urlTexts().join() === "", 5000, page.urlTexts().join())
         compare(urlLines().length, 1)
         verify(!find.shows("1 URL"))
+    }
+
+    // Ten thousand lines show their count at once; the line in view is one of them.
+    function test_import_of_ten_thousand_urls() {
+        const lines = []
+        for (let n = 1; n <= 10000; ++n)
+            lines.push("https://shop.test/p" + n)
+        const path = testServers.homeFolder() + "/lists/many.txt"
+        verify(testServers.writeFile(path, lines.join("\n")))
+        find.click("Import URLs…")
+        tryVerify(() => find.named("File name").length === 1)
+        find.type("File name", path)
+        find.click("Open")
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "10,000 URLs added")
+        verify(find.shows("10,000 URLs"))
+        compare(page.urlTexts().length, 10000)
+        tryVerify(() => find.one("https://example.com/item1").text === "https://shop.test/p1")
+        verify(find.named("https://example.com/item10000").length === 0)
+        tryVerify(() => find.named("File name").length === 0)
+        find.click("Clear all")
+        tryVerify(() => page.urlTexts().join() === "")
     }
 
     function test_import_of_a_file_without_urls_says_so() {

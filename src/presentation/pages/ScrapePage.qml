@@ -47,10 +47,12 @@ Item {
     }
 
     function urlTexts() {
-        const texts = []
-        for (let i = 0; i < urlFields.count; ++i)
-            texts.push(urlFields.get(i).text)
-        return texts
+        return urlFields.texts()
+    }
+
+    // A count as the window writes numbers: 10,000.
+    function counted(count) {
+        return Number(count).toLocaleString(Qt.locale("en_US"), "f", 0)
     }
 
     // The field schema as ordered [name, type] pairs.
@@ -76,8 +78,7 @@ Item {
     // A history entry's URL, fields and instructions, ready to run again.
     function loadEntry(entry) {
         hasResult = false
-        urlFields.clear()
-        urlFields.append({ "text": entry.url })
+        urlFields.reset(entry.url)
         schemaFields.load(entry.fieldNames, entry.fieldTypes)
         instructions.text = entry.customInstructions || ""
         selectedTemplateId = ""
@@ -96,19 +97,7 @@ Item {
     }
 
     function openImport() {
-        importDialog.ask(qsTr("Import URLs"), controller.importFolder(), "")
-    }
-
-    // A .txt or .csv file's URLs after the filled lines.
-    function importUrls(file) {
-        const list = controller.importUrls(file)
-        if (list["error"] !== "") { // qmllint disable type
-            page.message(list["error"])
-            return
-        }
-        urlList.addUrls(list["urls"])
-        page.message(list.urls.length === 1 ? qsTr("1 URL added")
-                                            : qsTr("%1 URLs added").arg(list.urls.length))
+        importDialog.ask(qsTr("Import URLs"), urlImport.folder, "")
     }
 
     function browseTemplates() {
@@ -154,9 +143,17 @@ Item {
         flickable: scroller.contentItem // qmllint disable type
     }
 
-    ListModel {
+    UrlListModel {
         id: urlFields
-        ListElement { text: "" }
+    }
+
+    // A .txt or .csv file's URLs go after the filled lines, read off the window's thread.
+    UrlListImport {
+        id: urlImport
+        lines: urlFields
+        onImported: count => page.message(count === 1 ? qsTr("1 URL added")
+                                                       : qsTr("%1 URLs added").arg(page.counted(count)))
+        onFailed: text => page.message(text)
     }
 
     FieldSchemaModel {
@@ -194,7 +191,7 @@ Item {
                   "filters": ["*.txt", "*.csv"] },
                 { "label": qsTr("Text (*.txt)"), "suffix": "txt" },
                 { "label": qsTr("CSV (*.csv)"), "suffix": "csv" }]
-        onFileChosen: file => page.importUrls(file)
+        onFileChosen: file => urlImport.start(file)
     }
 
     ItemPickerModal {
@@ -257,7 +254,8 @@ Item {
                             AppText {
                                 visible: urlFields.count > 1
                                 text: urlList.filledCount === 1
-                                      ? qsTr("1 URL") : qsTr("%1 URLs").arg(urlList.filledCount)
+                                      ? qsTr("1 URL")
+                                      : qsTr("%1 URLs").arg(page.counted(urlList.filledCount))
                                 color: Theme.muted
                                 font.pixelSize: Theme.fontSizeLabel
                                 Accessible.name: text
@@ -277,6 +275,7 @@ Item {
                             id: urlList
 
                             urls: urlFields
+                            importer: urlImport
                             editable: page.mode === "input"
                             onImportRequested: page.openImport()
                             // Enter in a URL line starts the run.

@@ -6,12 +6,9 @@
 #include "domain/repositories/settings_repository.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "presentation/providers/record_values.h"
-#include "presentation/widgets/result_actions.h"
-#include "presentation/widgets/url_list_file.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/json_text.h>
 
-#include <QFileInfo>
 #include <QPointer>
 
 namespace veltrane {
@@ -22,17 +19,6 @@ ScrapeController::ScrapeController(QObject* parent)
 ScrapeController::ScrapeController(AppState& state, QObject* parent)
     : QObject(parent)
     , _state(state) {}
-
-QVariantMap ScrapeController::importUrls(const QUrl& file) {
-    const auto list = readUrlList(file.toLocalFile());
-    _importFolder = QFileInfo(file.toLocalFile()).absolutePath();
-    return {{QStringLiteral("urls"), list.urls}, {QStringLiteral("error"), list.error}};
-}
-
-QUrl ScrapeController::importFolder() const {
-    return _importFolder.isEmpty() ? ResultActions::exportFolder()
-                                   : QUrl::fromLocalFile(_importFolder);
-}
 
 QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
                                               const QString& customInstructions, bool useJavaScript,

@@ -59,12 +59,6 @@ public:
     // Stops the running extraction: what had finished is still handed over and recorded.
     Q_INVOKABLE void stop() { _stop.stop(); }
 
-    // The URLs of a .txt or .csv file: { "urls": [...], "error": "" }, or an error saying why
-    // there are none.
-    Q_INVOKABLE QVariantMap importUrls(const QUrl& file);
-    // Where the import dialog opens: the last import's folder, else the export dialog's.
-    Q_INVOKABLE QUrl importFolder() const;
-
     // The items to pick from, as maps of the list's roles; null when there is nothing to
     // pick. A failed load of the list fails the task.
     QCoro::Task<QVariant> browseSchemasAsync();
@@ -109,7 +103,6 @@ private:
     QVariantList _failures;
     RunRequest _lastRun;
     tessivo::StopToken _stop;
-    QString _importFolder;
     RunResult* _result = new RunResult(this);
 };
 

@@ -5,33 +5,37 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veltrane
 
-// The URL fields, one line each; editable, removable and extendable only when enabled.
+// The URL lines, one text field each, in a list that builds only the lines in view, so that
+// thousands of lines cost no more than a screenful; editable, removable and extendable only
+// when enabled. While a file is imported, its progress and a Cancel button show under the lines.
 ColumnLayout {
     id: list
 
-    // ListModel of { text }
-    required property ListModel urls
+    required property UrlListModel urls
+    // The import of a file into the lines, if any.
+    property UrlListImport importer
     property bool editable: true
     // The lines holding a URL (blank ones left out).
-    readonly property int filledCount: _filled
+    readonly property int filledCount: urls.filledCount
     // The lines scroll within this height once they outgrow it.
     property real maximumLinesHeight: 360
-    property int _filled: 0
 
     // Enter in a line: the page starts the run.
     signal submitted
     // "Import URLs…": the page asks for the file.
     signal importRequested
 
-    // Puts the keyboard focus in the line at `index`.
+    // Puts the keyboard focus in the line at `index`, scrolling it into view.
     function focusLine(index) {
-        const line = lines.itemAt(index)
+        lines.positionViewAtIndex(index, ListView.Contain)
+        lines.forceLayout()
+        const line = lines.itemAtIndex(index)
         if (line)
             line.field.forceActiveFocus(Qt.TabFocusReason) // qmllint disable type
     }
 
     function addLine() {
-        urls.append({ "text": "" })
+        urls.append("")
         focusLine(urls.count - 1)
     }
 
@@ -42,135 +46,155 @@ ColumnLayout {
         focusLine(Math.min(index, urls.count - 1))
     }
 
-    function _countFilled() {
-        let filled = 0
-        for (let i = 0; i < urls.count; ++i) {
-            if (urls.get(i).text.trim() !== "")
-                ++filled
-        }
-        _filled = filled
+    // Tab from the end of line `index`: the next line, or what follows the lines. The lines
+    // are built as they scroll into view, so their order among the window's items is not the
+    // list's: Tab is led through them by hand.
+    function tabFrom(index, event) {
+        if (index + 1 < urls.count)
+            focusLine(index + 1)
+        else if (addButton.visible)
+            addButton.forceActiveFocus(Qt.TabFocusReason)
+        else
+            event.accepted = false
     }
 
-    // Text with several lines pasted into line `index`: its first line stays there, every
-    // further non-blank line becomes a line of its own below it, trimmed, duplicates kept.
+    // Shift+Tab from the start of line `index`: the end of the line before.
+    function backtabFrom(index, event) {
+        if (index === 0) {
+            event.accepted = false
+            return
+        }
+        focusLine(index - 1)
+        const line = lines.itemAtIndex(index - 1)
+        if (line && line.removeButton.visible) // qmllint disable type
+            line.removeButton.forceActiveFocus(Qt.BacktabFocusReason) // qmllint disable type
+    }
+
     function splitLines(index, text) {
-        const parts = text.split(/\r\n|\r|\n/)
-        const further = parts.slice(1).map(part => part.trim()).filter(part => part !== "")
-        // Set twice so that the field lets go of the pasted text even when its first line is
-        // what the model held already.
-        urls.setProperty(index, "text", text)
-        urls.setProperty(index, "text", parts[0].trim())
-        for (let i = 0; i < further.length; ++i)
-            urls.insert(index + 1 + i, { "text": further[i] })
-        focusLine(index + further.length)
-    }
-
-    // Adds `texts` after the filled lines; blank lines go.
-    function addUrls(texts) {
-        for (let i = urls.count - 1; i >= 0; --i) {
-            if (urls.get(i).text.trim() === "")
-                urls.remove(i)
-        }
-        for (const text of texts)
-            urls.append({ "text": text })
-        if (urls.count === 0)
-            urls.append({ "text": "" })
+        focusLine(urls.splitLines(index, text))
     }
 
     // Back to one empty line.
     function clearAll() {
-        urls.clear()
-        urls.append({ "text": "" })
+        urls.reset("")
         focusLine(0)
     }
 
     spacing: Theme.spacingSmall
-    Component.onCompleted: _countFilled()
 
-    Connections {
-        target: list.urls
-        function onDataChanged() { list._countFilled() }
-        function onRowsInserted() { list._countFilled() }
-        function onRowsRemoved() { list._countFilled() }
-        function onModelReset() { list._countFilled() }
-    }
+    ListView {
+        id: lines
 
-    Flickable {
-        id: linesView
-
-        // From the lines' own height, not the view's, which follows it a layout pass later.
-        readonly property bool overflows: linesColumn.height > list.maximumLinesHeight
+        readonly property bool overflows: contentHeight > list.maximumLinesHeight
 
         Layout.fillWidth: true
-        Layout.preferredHeight: Math.min(linesColumn.height, list.maximumLinesHeight)
-        contentWidth: width
-        contentHeight: linesColumn.height
+        Layout.preferredHeight: Math.min(contentHeight, list.maximumLinesHeight)
+        model: list.urls
+        spacing: Theme.spacingSmall
         clip: overflows
         interactive: overflows
         boundsBehavior: Flickable.StopAtBounds
+        // Tab moves from line to line: the lines next to the one in view are built too.
+        cacheBuffer: 200
         ScrollBar.vertical: ScrollBar {
-            policy: linesView.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
+            policy: lines.overflows ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff
         }
 
-        ScrollToFocus {
-            flickable: linesView
+        // Lines the user adds slide in; a long import does not.
+        add: Transition {
+            enabled: lines.count < 200
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 200 }
+            NumberAnimation {
+                property: "x"
+                from: lines.width * 0.05
+                to: 0
+                duration: 200
+            }
         }
 
-        Column {
-            id: linesColumn
+        delegate: RowLayout {
+            id: line
+
+            required property int index
+            required property string text
+            property alias field: field
+            property alias removeButton: removeButton
 
             // Room for the scroll bar beside the lines once they scroll.
-            width: linesView.width - (linesView.overflows ? 12 : 0)
+            width: ListView.view.width - (lines.overflows ? 12 : 0)
             spacing: Theme.spacingSmall
 
-            Repeater {
-                id: lines
+            AppTextField {
+                id: field
 
-                model: list.urls
-
-                delegate: RowLayout {
-                    id: line
-
-                    required property int index
-                    required property string text
-                    property alias field: field
-
-                    width: linesColumn.width
-                    spacing: Theme.spacingSmall
-                    transform: Translate { id: shift }
-
-                    SlideInAnimation {
-                        target: line
-                        shift: shift
-                    }
-
-                    AppTextField {
-                        id: field
-
-                        Layout.fillWidth: true
-                        text: line.text
-                        placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
-                        readOnly: !list.editable
-                        leadingIcon: "link"
-                        inputMethodHints: Qt.ImhUrlCharactersOnly
-                        onTextEdited: {
-                            if (/[\r\n]/.test(text))
-                                list.splitLines(line.index, text)
-                            else
-                                list.urls.setProperty(line.index, "text", text)
-                        }
-                        onAccepted: list.submitted()
-                    }
-                    IconButton {
-                        visible: list.urls.count > 1
-                        enabled: list.editable
-                        iconName: "remove_circle"
-                        iconColor: Theme.danger
-                        tooltip: qsTr("Remove URL")
-                        onClicked: list.removeLine(line.index)
-                    }
+                Layout.fillWidth: true
+                text: line.text
+                placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
+                readOnly: !list.editable
+                leadingIcon: "link"
+                inputMethodHints: Qt.ImhUrlCharactersOnly
+                onTextEdited: {
+                    if (/[\r\n]/.test(text))
+                        list.splitLines(line.index, text)
+                    else
+                        list.urls.setText(line.index, text)
                 }
+                onAccepted: list.submitted()
+                // Tab and Shift+Tab reach the lines out of view.
+                onActiveFocusChanged: {
+                    if (activeFocus)
+                        lines.positionViewAtIndex(line.index, ListView.Contain)
+                }
+                Keys.onTabPressed: event => {
+                    if (removeButton.visible)
+                        removeButton.forceActiveFocus(Qt.TabFocusReason)
+                    else
+                        list.tabFrom(line.index, event)
+                }
+                Keys.onBacktabPressed: event => list.backtabFrom(line.index, event)
             }
+            IconButton {
+                id: removeButton
+
+                visible: list.urls.count > 1
+                enabled: list.editable
+                iconName: "remove_circle"
+                iconColor: Theme.danger
+                tooltip: qsTr("Remove URL")
+                onClicked: list.removeLine(line.index)
+                Keys.onTabPressed: event => list.tabFrom(line.index, event)
+                Keys.onBacktabPressed: field.forceActiveFocus(Qt.BacktabFocusReason)
+            }
+        }
+    }
+
+    // A file being read: its name, how far, and a way out.
+    RowLayout {
+        visible: list.importer !== null && list.importer.busy
+        spacing: Theme.spacingSmall
+        Layout.fillWidth: true
+
+        AppText {
+            text: list.importer ? qsTr("Importing %1…").arg(list.importer.fileName) : ""
+            color: Theme.muted
+            font.pixelSize: Theme.fontSizeLabel
+            elide: Text.ElideMiddle
+            Accessible.name: text
+            Layout.maximumWidth: 320
+        }
+        ProgressBar {
+            from: 0
+            to: 1
+            value: list.importer ? list.importer.progress : 0
+            Accessible.name: qsTr("Import progress")
+            Layout.fillWidth: true
+        }
+        AppButton {
+            text: qsTr("Cancel")
+            iconName: "close"
+            compact: true
+            foreground: Theme.muted
+            onClicked: list.importer.cancel()
         }
     }
 
@@ -179,6 +203,8 @@ ColumnLayout {
         spacing: Theme.spacingSmall
 
         AppButton {
+            id: addButton
+
             text: qsTr("Add another URL")
             iconName: "add_link"
             compact: true
@@ -190,6 +216,7 @@ ColumnLayout {
             iconName: "upload_file"
             compact: true
             foreground: Theme.muted
+            enabled: list.importer === null || !list.importer.busy
             onClicked: list.importRequested()
         }
     }

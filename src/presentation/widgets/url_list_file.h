@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 namespace veltrane {
 
@@ -21,8 +22,28 @@ struct UrlListFile {
     QString error; // empty when the file was read
 };
 
-// A .csv file as a table, any other as a plain text list. A file that cannot be read, or
-// holds no URL, gives its error.
+// Anything longer is not a list of URLs someone means to paste into the window.
+inline constexpr qint64 maximumUrlListBytes = 64 * 1024 * 1024;
+
+// The URLs of a file's bytes, `name` its file name: .csv as a table, any other as a plain text
+// list (UTF-8, a byte order mark skipped). No URL gives the error "No URLs in <name>". Reads
+// nothing but the bytes, so a fuzz target may call it.
+UrlListFile urlListFromBytes(const QByteArray& bytes, const QString& name);
+
+struct FileBytes {
+    QByteArray bytes;
+    QString error;          // empty when the file was read
+    bool cancelled = false; // keepGoing said to stop
+};
+
+// The bytes of a regular file the user chose: a folder, a named pipe, a device or a socket is
+// refused with a message naming it (none of them ends, or they would wait for a writer), and so
+// is a file longer than maximumBytes, counted as read, not as the file says. Read in chunks;
+// keepGoing(read so far, the file's size) after each says whether to go on.
+FileBytes readRegularFile(const QString& path, qint64 maximumBytes,
+                          const std::function<bool(qint64, qint64)>& keepGoing = {});
+
+// readRegularFile, then urlListFromBytes.
 UrlListFile readUrlList(const QString& path);
 
 } // namespace veltrane
