@@ -158,6 +158,23 @@ private slots:
         QCOMPARE(column(1), QStringLiteral("Bed,chair,Desk,lamp"));
         run.add(ResultRecord::fromText(1, "https://b.test", R"([{"name":"Cot"}])"));
         QCOMPARE(column(1), QStringLiteral("Bed,chair,Cot,Desk,lamp"));
+        // A page run again takes its rows' place; the selection stays with the rows it held.
+        selection.clearSelection();
+        selection.select(model.index(2, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QCOMPARE(model.cell(2, 1), QStringLiteral("Cot"));
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        run.add(ResultRecord::fromText(1, "https://b.test", R"([{"name":"Armchair"}])"));
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(column(1), QStringLiteral("Armchair,Bed,chair,Desk,lamp"));
+        QCOMPARE(selection.selectedRows().size(), 0);
+        selection.select(model.index(1, 0),
+                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        run.add(ResultRecord::fromText(1, "https://b.test", "null", QStringLiteral("HTTP 500")));
+        // The error column came in after the row was selected: its cells stay selected.
+        QCOMPARE(model.columnNames().last(), QStringLiteral("Error"));
+        QVERIFY(!selection.selectedIndexes().isEmpty());
+        QCOMPARE(model.cell(selection.selectedIndexes().first().row(), 1), QStringLiteral("Bed"));
         // A new result keeps the sort.
         fill(run, {{"https://a.test", R"([{"name":"b"},{"name":"A"}])"}});
         QCOMPARE(column(1), QStringLiteral("A,b"));

@@ -21,11 +21,15 @@ ColumnLayout {
 
     signal message(string text)
 
+    // The rows with a selected cell: a column that came in after a row was picked (a new key,
+    // the error column) is not selected in it, and the row still counts.
     function selectedRows() {
-        const indexes = selection.selectedRows(0)
+        const indexes = selection.selectedIndexes // qmllint disable type
         const rows = []
-        for (let i = 0; i < indexes.length; ++i)
-            rows.push(indexes[i].row)
+        for (let i = 0; i < indexes.length; ++i) {
+            if (!rows.includes(indexes[i].row))
+                rows.push(indexes[i].row)
+        }
         return rows
     }
 

@@ -11,7 +11,8 @@ void ResultTableSource::setResult(RunResult* result) {
         disconnect(_result, nullptr, this, nullptr);
     _result = result;
     if (_result)
-        _result->observe(this, &ResultTableSource::rebuild, &ResultTableSource::recordAdded);
+        _result->observe(this, &ResultTableSource::rebuild, &ResultTableSource::recordAdded,
+                         &ResultTableSource::recordReplaced);
     rebuild();
 }
 
@@ -78,6 +79,19 @@ void ResultTableSource::recordAdded(qsizetype position) {
     for (qsizetype i = 0; i < rows.size(); ++i)
         _rows.insert(first + i, rows[i]);
     endInsertRows();
+}
+
+// The record's old rows go and its new ones come in their place.
+void ResultTableSource::recordReplaced(qsizetype position) {
+    const int first = std::accumulate(_rowCounts.begin(), _rowCounts.begin() + position, 0);
+    const int old = _rowCounts.at(position);
+    if (old > 0) {
+        beginRemoveRows({}, first, first + old - 1);
+        _rows.remove(first, old);
+        endRemoveRows();
+    }
+    _rowCounts.removeAt(position);
+    recordAdded(position);
 }
 
 QStringList ResultTableSource::columnNames() const {

@@ -10,9 +10,9 @@ namespace veltrane {
 
 // A result as a table, in the result's order: one row per URL, or per record of a URL's list
 // (the URL repeated); a URL column, then the field columns of resultColumns, and an "Error"
-// column once a page has failed. A record added to the result inserts its rows, and a new key
-// or the first failure inserts a column: nothing is reset, so views and selections keep their
-// place. ResultTableModel sorts and filters it.
+// column once a page has failed. A record added to the result inserts its rows, one run again
+// takes its old rows' place, and a new key or the first failure inserts a column: nothing is
+// reset, so views and selections keep their place. ResultTableModel sorts and filters it.
 class ResultTableSource : public QAbstractTableModel {
     Q_OBJECT
 
@@ -50,6 +50,7 @@ private:
 
     void rebuild();
     void recordAdded(qsizetype position);
+    void recordReplaced(qsizetype position);
     QList<Row> rowsOf(const ResultRecord& record) const;
     // Adds the record's new keys (and the error column for a failure) as columns.
     void addColumnsFor(const ResultRecord& record);

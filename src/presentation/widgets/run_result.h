@@ -39,12 +39,17 @@ public:
     // The result as compact JSON, as Copy gives it.
     Q_INVOKABLE QString jsonText() const;
 
-    // Has `view` follow the result: redraw when records or fields were replaced (or the result
-    // has gone), added(position) when one record came in.
+    // Has `view` follow the result: redraw when every record or the fields were replaced (or
+    // the result has gone), added(position) when one record came in, replaced(position) when one
+    // was run again (redraw when it has no such step).
     template <typename View>
-    void observe(View* view, void (View::*redraw)(), void (View::*added)(qsizetype)) {
+    void observe(View* view, void (View::*redraw)(), void (View::*added)(qsizetype),
+                 void (View::*replaced)(qsizetype) = nullptr) {
         connect(this, &RunResult::reset, view, redraw);
-        connect(this, &RunResult::recordReplaced, view, redraw);
+        if (replaced)
+            connect(this, &RunResult::recordReplaced, view, replaced);
+        else
+            connect(this, &RunResult::recordReplaced, view, redraw);
         connect(this, &RunResult::fieldsChanged, view, redraw);
         connect(this, &QObject::destroyed, view, redraw);
         connect(this, &RunResult::recordAdded, view, added);
