@@ -363,6 +363,30 @@
         <source>No URLs in %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a named pipe</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a device</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a socket</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is %2, not a file of URLs</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordEditSheet</name>
@@ -478,10 +502,6 @@
 </context>
 <context>
     <name>ResultViewer</name>
-    <message>
-        <source>Raw: %1</source>
-        <translation type="unfinished"></translation>
-    </message>
     <message>
         <source>Value copied</source>
         <translation type="unfinished"></translation>
@@ -891,6 +911,18 @@
         <source>Import URLs…</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Importing %1…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Import progress</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>veltrane::ResultActions</name>
@@ -914,6 +946,10 @@
         <source>Result exported to %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>There is no result</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>veltrane::ResultRowsModel</name>
@@ -927,13 +963,13 @@
     </message>
 </context>
 <context>
-    <name>veltrane::ResultTableModel</name>
+    <name>veltrane::ResultTableSource</name>
     <message>
         <source>URL</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No data</source>
+        <source>Error</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -71,8 +71,8 @@ void UrlListModel::insertLines(int row, QStringList lines) {
         return;
     const int filled = filledIn(lines);
     beginInsertRows({}, row, row + int(lines.size()) - 1);
-    if (row == count() && _lines.isEmpty())
-        _lines = std::move(lines);
+    if (row == count())
+        _lines.append(std::move(lines));
     else
         for (qsizetype i = 0; i < lines.size(); ++i)
             _lines.insert(row + i, std::move(lines[i]));
