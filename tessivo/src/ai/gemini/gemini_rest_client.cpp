@@ -24,6 +24,8 @@ bool isLoopback(const QString& host) {
     return host == QStringLiteral("localhost") || QHostAddress(host).isLoopback();
 }
 
+} // namespace
+
 QUrl checkedBaseUrl(const QString& text) {
     QUrl url(text, QUrl::StrictMode);
     const bool secure = url.scheme() == QStringLiteral("https");
@@ -37,6 +39,8 @@ QUrl checkedBaseUrl(const QString& text) {
         url.setPath(url.path().chopped(1));
     return url;
 }
+
+namespace {
 
 std::optional<Json> decode(const QByteArray& body) {
     try {
@@ -82,8 +86,8 @@ void readDetails(const Json& details, RetryAdvice& advice) {
     }
 }
 
-// The API's error body is {"error": {"code", "message", "status", "details"}}; anything
-// else (a proxy's page, say) is reported by its HTTP status.
+} // namespace
+
 GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body,
                                     RetryAdvice advice) {
     const auto json = decode(body);
@@ -103,7 +107,6 @@ GeminiServerException errorFromBody(int httpStatus, const QString& reason, const
     return GeminiServerException(message, httpStatus, QString(), advice);
 }
 
-// Retry-After: delay-seconds or an HTTP date (RFC 9110).
 std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header) {
     const QString text = QString::fromLatin1(header).trimmed();
     if (text.isEmpty())
@@ -119,8 +122,6 @@ std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header) 
     return std::chrono::milliseconds(
         std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
 }
-
-} // namespace
 
 std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
     // google.protobuf.Duration in JSON: decimal seconds with an "s", such as "58s" or "1.5s".
