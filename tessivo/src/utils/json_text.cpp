@@ -5,6 +5,20 @@
 
 namespace tessivo {
 
+namespace {
+
+// A number past a double's range ends the parse with out_of_range; to a caller it is text
+// that is not JSON it can hold, so it fails as every other such text does.
+template <typename Callback> Json parseRethrowingRange(std::string_view text, Callback callback) {
+    try {
+        return Json::parse(text, callback);
+    } catch (const Json::out_of_range& error) {
+        throw Json::parse_error::create(101, 0, error.what(), nullptr);
+    }
+}
+
+} // namespace
+
 Json parseJson(std::string_view text) {
     const auto boundDepth = [](int depth, Json::parse_event_t event, Json&) {
         const bool opens =
@@ -14,7 +28,7 @@ Json parseJson(std::string_view text) {
                 101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels", nullptr);
         return true;
     };
-    return Json::parse(text, boundDepth);
+    return parseRethrowingRange(text, boundDepth);
 }
 
 Json parseJsonOrDiscarded(std::string_view text) {
@@ -53,7 +67,7 @@ Json parseJsonWithinLimits(std::string_view text, size_t maxMembers) {
         }
         return true;
     };
-    return Json::parse(text, bound);
+    return parseRethrowingRange(text, bound);
 }
 
 QString compactJson(const Json& value) {

@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } catch (const Json::exception&) {
     } catch (const gemini::GeminiException&) {
+    } catch (const gemini::GeminiTransportError&) { // not a JSON object
     }
     return 0;
 }
