@@ -1288,7 +1288,8 @@ private slots:
         const CliRun searched =
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
                  QStringLiteral("AGAIN"), QStringLiteral("--json")});
-        QVERIFY2(parsed(searched.out).size() == 1, qPrintable(searched.out));
+        QVERIFY2(parsed(searched.out).is_array() && parsed(searched.out).size() == 1,
+                 qPrintable(searched.out + searched.err));
         QCOMPARE(run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
                       QStringLiteral("nothing-like-it")})
                      .out,

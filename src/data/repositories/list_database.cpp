@@ -473,8 +473,8 @@ QList<StoredRow> ListDatabase::readHistory(const QString& needle, qsizetype limi
     values << qint64(limit);
     QSqlQuery query = sql::run(connection(), statement, values);
     QList<StoredRow> rows;
-    if (limit > 0)
-        rows.reserve(limit);
+    // "All entries" is a limit of the largest count: reserve no more than a page's worth.
+    rows.reserve(std::clamp<qsizetype>(limit, 0, 1000));
     while (query.next())
         rows.append(
             {query.value(1).toLongLong(), query.value(0).toLongLong(), query.value(2).toString()});
