@@ -9,6 +9,7 @@
 #include <tessivo/logger.h>
 
 #include <QCryptographicHash>
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
