@@ -9,7 +9,6 @@
 #include <tessivo/logger.h>
 
 #include <QCryptographicHash>
-#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -20,6 +19,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadStorage>
+#include <algorithm>
 #include <atomic>
 #include <sys/stat.h>
 
