@@ -363,6 +363,18 @@
         <source>No URLs in %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>unterminated quote at line %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2, that cell skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No URLs in %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordEditSheet</name>
@@ -912,6 +924,10 @@
     </message>
     <message>
         <source>Result exported to %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -110,6 +110,8 @@ Item {
         urlList.addUrls(list["urls"])
         page.message(list.urls.length === 1 ? qsTr("1 URL added")
                                             : qsTr("%1 URLs added").arg(list.urls.length))
+        if (list["warning"] !== "") // qmllint disable type
+            page.message(list["warning"])
     }
 
     function browseTemplates() {

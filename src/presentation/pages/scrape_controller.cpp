@@ -26,7 +26,9 @@ ScrapeController::ScrapeController(AppState& state, QObject* parent)
 QVariantMap ScrapeController::importUrls(const QUrl& file) {
     const auto list = readUrlList(file.toLocalFile());
     _importFolder = QFileInfo(file.toLocalFile()).absolutePath();
-    return {{QStringLiteral("urls"), list.urls}, {QStringLiteral("error"), list.error}};
+    return {{QStringLiteral("urls"), list.urls},
+            {QStringLiteral("error"), list.error},
+            {QStringLiteral("warning"), list.warning}};
 }
 
 QUrl ScrapeController::importFolder() const {

@@ -55,8 +55,8 @@ public:
     // Stops the running extraction: what had finished is still handed over and recorded.
     Q_INVOKABLE void stop() { _stop.stop(); }
 
-    // The URLs of a .txt or .csv file: { "urls": [...], "error": "" }, or an error saying why
-    // there are none.
+    // The URLs of a .txt or .csv file: { "urls": [...], "error": "", "warning": "" }, or an
+    // error saying why there are none; the warning names what was skipped.
     Q_INVOKABLE QVariantMap importUrls(const QUrl& file);
     // Where the import dialog opens: the last import's folder, else the export dialog's.
     Q_INVOKABLE QUrl importFolder() const;

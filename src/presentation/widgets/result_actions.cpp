@@ -88,11 +88,14 @@ QString ResultActions::exportTo(const QUrl& file, const QString& resultText,
         return tr("The result is not JSON");
     }
     QSaveFile out(path);
+    const auto failed = [&] {
+        return tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+    };
     if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
+        return failed();
     out.write(text.toUtf8());
     if (!out.commit())
-        return out.errorString();
+        return failed();
     return {};
 }
 
@@ -109,7 +112,9 @@ void ResultActions::exportTo(const QUrl& file) {
 }
 
 bool ResultActions::fileExists(const QUrl& file) {
-    return QFileInfo::exists(file.toLocalFile());
+    // A link whose target is missing exists too: writing would make its target elsewhere.
+    const QFileInfo info(file.toLocalFile());
+    return info.exists() || info.isSymLink();
 }
 
 QString ResultActions::fileName(const QUrl& file) {

@@ -77,7 +77,9 @@ void readDetails(const Json& details, RetryAdvice& advice) {
                 bool isNumber = false;
                 const double value =
                     fromUtf8(violation.value("quotaValue", std::string())).toDouble(&isNumber);
-                if (isNumber && value > 0) {
+                // Below one request a minute the pace would stall a run for hours: such a
+                // value is ignored, and the retry delay alone holds the run back.
+                if (isNumber && std::isfinite(value) && value >= minPerMinuteQuota) {
                     advice.quotaValue = value;
                     advice.perMinuteQuota = true;
                 }
@@ -111,16 +113,21 @@ std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header) 
     const QString text = QString::fromLatin1(header).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool isNumber = false;
-    const qint64 seconds = text.toLongLong(&isNumber);
-    if (isNumber)
-        return seconds >= 0 ? std::optional(std::chrono::milliseconds(seconds * 1000))
-                            : std::nullopt;
+    const bool digitsOnly =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitsOnly) {
+        // Digits beyond what a qint64 holds are a delay far over any budget all the same.
+        bool fits = false;
+        const qint64 seconds = text.toLongLong(&fits);
+        if (!fits || seconds > longestServerDelay.count() / 1000)
+            return longestServerDelay;
+        return std::chrono::milliseconds(seconds * 1000);
+    }
     const QDateTime when = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!when.isValid())
         return std::nullopt;
-    return std::chrono::milliseconds(
-        std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
+    return std::clamp(std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(when)),
+                      std::chrono::milliseconds(0), longestServerDelay);
 }
 
 std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
@@ -129,8 +136,12 @@ std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
         return std::nullopt;
     bool isNumber = false;
     const double seconds = text.chopped(1).toDouble(&isNumber);
-    if (!isNumber || seconds < 0 || seconds > 86400.0 * 366)
+    // NaN compares false with everything: only a finite, non-negative number is a delay.
+    if (!isNumber || !std::isfinite(seconds) || !(seconds >= 0))
         return std::nullopt;
+    const double longest = double(longestServerDelay.count()) / 1000;
+    if (seconds >= longest)
+        return longestServerDelay;
     return std::chrono::milliseconds(static_cast<qint64>(std::ceil(seconds * 1000)));
 }
 

@@ -16,7 +16,15 @@ class QNetworkReply;
 
 namespace tessivo::gemini {
 
-// A google.protobuf.Duration in its JSON form ("58s", "1.5s"); nothing when unreadable.
+// The longest delay read from a server: anything longer (up to overflowing numbers) is cut
+// to it, which is far over any retry budget and so ends the retries at once.
+constexpr std::chrono::milliseconds longestServerDelay = std::chrono::hours(24);
+
+// A per-minute quota below this is not taken as a pace (see readDetails in the source).
+constexpr double minPerMinuteQuota = 1.0;
+
+// A google.protobuf.Duration in its JSON form ("58s", "1.5s"); nothing when unreadable, not
+// finite or negative, and at most longestServerDelay.
 std::optional<std::chrono::milliseconds> parseDuration(const QString& text);
 
 // Retry-After: delay-seconds or an HTTP date (RFC 9110); nothing when unreadable.
