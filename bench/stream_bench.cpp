@@ -1,18 +1,23 @@
 // A streamed run of the veltrane command: N URLs on standard input (--input -), JSON lines
 // out, against pages served by this process and the fake-gemini program answering after a set
 // latency. Reports the wall time, pages per second against concurrency / latency, the
-// command's peak resident memory and the time to its first JSON line.
+// command's peak resident memory and the time to its first JSON line. With --history N, the
+// throw-away history first gets N entries, and the same run of new URLs is timed with and
+// without --skip-done.
+#include "history_fixture.h"
 #include "http_test_server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sys/resource.h>
 
 namespace {
@@ -54,49 +59,12 @@ double loadAverage() {
     return getloadavg(load, 1) == 1 ? load[0] : 0;
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCommandLineParser parser;
-    parser.addHelpOption();
-    const auto number = [&parser](const char* name, const char* fallback) {
-        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("N"),
-                                  QString::fromLatin1(fallback));
-        parser.addOption(option);
-        return option;
-    };
-    const auto urlsOption = number("urls", "10000");
-    const auto concurrencyOption = number("concurrency", "10");
-    const auto latencyOption = number("latency-ms", "20");
-    parser.process(app);
-    const int urlCount = parser.value(urlsOption).toInt();
-    const int concurrency = parser.value(concurrencyOption).toInt();
-    const int latencyMs = parser.value(latencyOption).toInt();
-
-    testsupport::HttpTestServer pages;
-    pages.setFallback([](const testsupport::HttpRequest& request) {
-        return testsupport::HttpResponse::html(
-            "<html><head><title>Product " + request.path() + "</title></head><body><h1>Product " +
-            request.path() +
-            "</h1><p>Price: 12.50</p><p>In stock, ships in two days.</p>"
-            "</body></html>");
-    });
-    QProcess gemini;
-    const QString geminiBase = startGemini(gemini, latencyMs);
-
-    // A home of its own: the run's history goes to a throw-away database.
-    QTemporaryDir home;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), geminiBase);
-    environment.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("bench-key"));
-
+// One run of the command over `urls` URLs under /product/<run>/, JSON lines counted.
+Figures runCommand(const QProcessEnvironment& environment, const testsupport::HttpTestServer& pages,
+                   int urls, int concurrency, const QString& run, const QStringList& extra) {
     QByteArray input;
-    for (int i = 0; i < urlCount; ++i)
-        input += pages.url(QStringLiteral("/product/%1").arg(i)).toUtf8() + '\n';
+    for (int i = 0; i < urls; ++i)
+        input += pages.url(QStringLiteral("/product/%1/%2").arg(run).arg(i)).toUtf8() + '\n';
 
     Figures figures;
     QProcess command;
@@ -112,21 +80,112 @@ int main(int argc, char* argv[]) {
     });
     QObject::connect(&command, &QProcess::readyReadStandardError,
                      [&] { command.readAllStandardError(); });
+    QEventLoop loop;
     QObject::connect(&command, &QProcess::finished, [&](int status) {
         figures.wallMs = clock.elapsed();
         figures.status = status;
-        QCoreApplication::quit();
+        loop.quit();
     });
     clock.start();
     command.start(QStringLiteral(VELTRANE_PATH),
-                  {QStringLiteral("extract"), QStringLiteral("--input"), QStringLiteral("-"),
-                   QStringLiteral("--format"), QStringLiteral("jsonl"), QStringLiteral("--field"),
-                   QStringLiteral("title:string"), QStringLiteral("--field"),
-                   QStringLiteral("price:number"), QStringLiteral("--concurrency"),
-                   QString::number(concurrency)});
+                  QStringList{QStringLiteral("extract"), QStringLiteral("--input"),
+                              QStringLiteral("-"), QStringLiteral("--format"),
+                              QStringLiteral("jsonl"), QStringLiteral("--field"),
+                              QStringLiteral("title:string"), QStringLiteral("--field"),
+                              QStringLiteral("price:number"), QStringLiteral("--concurrency"),
+                              QString::number(concurrency)} +
+                      extra);
     command.write(input);
     command.closeWriteChannel();
-    app.exec();
+    loop.exec();
+    return figures;
+}
+
+// The extra cost of --skip-done over a history of `entries`: new URLs each time, so that
+// every one is looked up and none skipped; the best of three runs each way.
+int compareSkipDone(const QProcessEnvironment& environment,
+                    const testsupport::HttpTestServer& pages, int entries, int urls,
+                    int concurrency) {
+    QElapsedTimer filling;
+    filling.start();
+    benchhistory::fill(entries);
+    std::printf("history of %d entries written in %.1f s\n", entries,
+                double(filling.elapsed()) / 1000.0);
+    qint64 plain = std::numeric_limits<qint64>::max();
+    qint64 skipping = plain;
+    for (int round = 0; round < 3; ++round) {
+        const Figures without = runCommand(environment, pages, urls, concurrency,
+                                           QStringLiteral("plain%1").arg(round), {});
+        const Figures with =
+            runCommand(environment, pages, urls, concurrency, QStringLiteral("skip%1").arg(round),
+                       {QStringLiteral("--skip-done")});
+        if (without.status != 0 || with.status != 0 || with.lines != urls)
+            qFatal("a run failed");
+        plain = std::min(plain, without.wallMs);
+        skipping = std::min(skipping, with.wallMs);
+        std::printf("round %d: %.2f s without --skip-done, %.2f s with\n", round + 1,
+                    double(without.wallMs) / 1000.0, double(with.wallMs) / 1000.0);
+    }
+    std::printf("%d new URLs over %d history entries: best %.2f s without --skip-done, %.2f s "
+                "with (%+.1f %%, aim <= 10 %%), load average %.1f\n",
+                urls, entries, double(plain) / 1000.0, double(skipping) / 1000.0,
+                100.0 * double(skipping - plain) / double(plain), loadAverage());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const auto number = [&parser](const char* name, const char* fallback) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("N"),
+                                  QString::fromLatin1(fallback));
+        parser.addOption(option);
+        return option;
+    };
+    const auto urlsOption = number("urls", "10000");
+    const auto concurrencyOption = number("concurrency", "10");
+    const auto latencyOption = number("latency-ms", "20");
+    const auto historyOption = number("history", "0");
+    parser.process(app);
+    const int urlCount = parser.value(urlsOption).toInt();
+    const int concurrency = parser.value(concurrencyOption).toInt();
+    const int latencyMs = parser.value(latencyOption).toInt();
+    const int historyEntries = parser.value(historyOption).toInt();
+
+    testsupport::HttpTestServer pages;
+    pages.setFallback([](const testsupport::HttpRequest& request) {
+        return testsupport::HttpResponse::html(
+            "<html><head><title>Product " + request.path() + "</title></head><body><h1>Product " +
+            request.path() +
+            "</h1><p>Price: 12.50</p><p>In stock, ships in two days.</p>"
+            "</body></html>");
+    });
+    QProcess gemini;
+    const QString geminiBase = startGemini(gemini, latencyMs);
+
+    // A home of its own: the run's history goes to a throw-away database, which this process
+    // fills too when asked.
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), geminiBase);
+    environment.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("bench-key"));
+
+    if (historyEntries > 0) {
+        const int status =
+            compareSkipDone(environment, pages, historyEntries, urlCount, concurrency);
+        gemini.kill();
+        gemini.waitForFinished();
+        return status;
+    }
+
+    const Figures figures =
+        runCommand(environment, pages, urlCount, concurrency, QStringLiteral("0"), {});
     const long peakMb = childrenPeakRssMb();
     const double commandCpu = childrenCpuSeconds();
     gemini.kill();

@@ -1,5 +1,6 @@
 // The veltrane command end to end: the built binary against the local page server, the fake
 // Gemini server and a Secret Service of the test's own, in a throw-away home.
+#include "cli/progress_reporter.h"
 #include "data/export/result_format.h"
 #include "data/repositories/list_database.h"
 #include "data/repositories/preferences_store.h"
@@ -13,12 +14,16 @@
 
 #include <QDBusConnection>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -307,6 +312,30 @@ private:
     }
 
     QString pageA() const { return _pages->url(QStringLiteral("/a")); }
+    // A page that never answers: a run that holds it cannot end by itself.
+    QString silentPage() const {
+        _pages->route("/silent", [](const auto&) {
+            HttpResponse response;
+            response.neverAnswer = true;
+            return response;
+        });
+        return _pages->url(QStringLiteral("/silent"));
+    }
+
+    // A file where the database's folder should be: nothing can be written there. Gives the
+    // folder.
+    QString blockDatabaseFolder() const {
+        const QString folder = QFileInfo(_config.databasePath()).path();
+        QDir().mkpath(QFileInfo(folder).path());
+        QFile(folder).open(QIODevice::WriteOnly);
+        return folder;
+    }
+
+    // Starts veltrane without waiting for its end.
+    void start(QProcess& process, const QStringList& arguments) const {
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(VELTRANE_EXECUTABLE), arguments);
+    }
     QString pageB() const { return _pages->url(QStringLiteral("/b")); }
 
     TemporaryConfigHome _config;
@@ -695,6 +724,13 @@ private slots:
             << QStringList{"history", "list", "--limit", "0"} << "--limit takes a whole number";
         QTest::newRow("unknown history entry")
             << QStringList{"history", "delete", "no-such-id"} << "no-such-id";
+        QTest::newRow("input is a folder")
+            << QStringList{"extract", "--input", _files.path(), "--field", "a:string"}
+            << QStringLiteral("--input: cannot read '%1': Is a directory\n").arg(_files.path());
+        QTest::newRow("input is missing")
+            << QStringList{"extract", "--input", _files.filePath("none.txt"), "--field", "a:string"}
+            << QStringLiteral("--input: cannot read '%1': No such file or directory\n")
+                   .arg(_files.filePath("none.txt"));
     }
 
     void usageErrors() {
@@ -708,6 +744,30 @@ private slots:
         QVERIFY2(result.err.contains(QStringLiteral(" --help' for more information.")),
                  qPrintable(result.err));
         QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    // The time left counts the waits a pace imposes, however fast the pages before it went
+    // (a rate limit's pace, or --rpm).
+    void progressLineCountsThePace_data() {
+        QTest::addColumn<qint64>("done");
+        QTest::addColumn<int>("paceSeconds");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("no pace") << qint64(10) << 0
+                                 << "10 / 110 pages done, 0 failed, 10.0 pages/s, about 10 s left";
+        QTest::newRow("a request a minute")
+            << qint64(10) << 60
+            << "10 / 110 pages done, 0 failed, 10.0 pages/s, about 1 h 40 min left";
+        QTest::newRow("nothing done yet, paced")
+            << qint64(0) << 12 << "0 / 110 pages done, 0 failed, 0.0 pages/s, about 22 min left";
+    }
+
+    void progressLineCountsThePace() {
+        QFETCH(qint64, done);
+        QFETCH(int, paceSeconds);
+        QFETCH(QString, line);
+        QCOMPARE(veltrane::cli::ProgressReporter::line(done, 110, 0, done, std::chrono::seconds(1),
+                                                       std::chrono::seconds(paceSeconds)),
+                 line);
     }
 
     void usageLineSumsTheModelsCounts() {
@@ -800,6 +860,31 @@ private slots:
         QVERIFY(entries[1]["url"] == _pages->url(QStringLiteral("/fast1")).toStdString());
     }
 
+    // A list reply of 300,000 records (within the reply size limit) is read in well under a
+    // second, so Ctrl+C right after it arrives ends the run at once, with the stop's status.
+    void aHugeListReplyLetsAStopThrough() {
+        QString items = QStringLiteral("{}");
+        for (int i = 1; i < 300000; ++i)
+            items += QStringLiteral(",{}");
+        const QString reply = QStringLiteral(R"({"items":[%1]})").arg(items);
+        _gemini->setResponder([reply](const GeminiRequest&) { return GeminiReply::text(reply); });
+        QProcess process;
+        start(process, {QStringLiteral("extract"), pageA(), silentPage(), QStringLiteral("--list"),
+                        QStringLiteral("--field"), QStringLiteral("name:string"),
+                        QStringLiteral("--format"), QStringLiteral("jsonl")});
+        QVERIFY(process.waitForStarted());
+        QTRY_COMPARE_WITH_TIMEOUT(_gemini->requests().size(), 1, 30000);
+        QTest::qWait(300);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(process.exitCode(), 130);
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(err.endsWith("Extraction stopped\n"), err.constData());
+    }
+
     // A key with a line break would end its header and start headers of its own.
     void keysWithControlCharactersAreRefused_data() {
         QTest::addColumn<bool>("fromEnvironment");
@@ -866,8 +951,9 @@ private slots:
         });
         const QString pageC = _pages->url(QStringLiteral("/c"));
         const QString pageD = _pages->url(QStringLiteral("/d"));
+        // A line of broken UTF-8 is named with its bytes as they were.
         const QByteArray lines =
-            "# pages to do\n\n  " + pageC.toUtf8() + "  \r\nnot a url\n" + pageD.toUtf8();
+            "# pages to do\n\n  " + pageC.toUtf8() + "  \r\nnot a \xff\xfeurl\n" + pageD.toUtf8();
         QString input = QStringLiteral("-");
         if (fromFile) {
             input = _files.filePath(QStringLiteral("urls.txt"));
@@ -882,7 +968,7 @@ private slots:
                  QStringLiteral("--format"), format},
                 fromFile ? QByteArray() : lines);
         QCOMPARE(extraction.status, 1);
-        QVERIFY2(extraction.err.contains(QStringLiteral("not a url: ")),
+        QVERIFY2(extraction.err.contains(QStringLiteral("not a \\xff\\xfeurl: ")),
                  qPrintable(extraction.err));
         QVERIFY2(extraction.err.contains(QStringLiteral("4 / 4 pages done, 1 failed")),
                  qPrintable(extraction.err));
@@ -895,7 +981,7 @@ private slots:
                 byIndex.insert(each["index"].get<int>(), each);
             }
             QCOMPARE(byIndex.keys(), (QList<int>{0, 1, 2, 3}));
-            const QStringList urls{pageA(), pageC, QStringLiteral("not a url"), pageD};
+            const QStringList urls{pageA(), pageC, QStringLiteral("not a \\xff\\xfeurl"), pageD};
             for (int index = 0; index < 4; ++index) {
                 QVERIFY(byIndex[index]["url"] == urls[index].toStdString());
                 results.push_back(byIndex[index]["data"]);
@@ -1136,8 +1222,7 @@ private slots:
         for (const auto& [arguments, input] : commands) {
             const CliRun result = run(arguments, input, std::nullopt);
             QCOMPARE(result.status, 3);
-            QVERIFY2(result.err.startsWith(
-                         QStringLiteral("Error: Exception: The system keyring is locked: ")),
+            QVERIFY2(result.err.startsWith(QStringLiteral("Error: The system keyring is locked: ")),
                      qPrintable(result.err));
         }
         QVERIFY(_gemini->requests().isEmpty());
@@ -1152,8 +1237,8 @@ private slots:
         QTest::addColumn<QString>("err");
         QTest::newRow("key status")
             << QStringList{QStringLiteral("key"), QStringLiteral("status")} << 0 << 3
-            << QStringLiteral("Error: Exception: The system keyring could not be reached: it "
-                              "did not answer within 5 seconds\n");
+            << QStringLiteral("Error: The system keyring could not be reached: it did not "
+                              "answer within 5 seconds\n");
         QTest::newRow("extract, then SIGTERM")
             << QStringList{QStringLiteral("extract"), QStringLiteral("PAGE_A"),
                            QStringLiteral("--field"), QStringLiteral("title:string")}
@@ -1200,7 +1285,7 @@ private slots:
                                   {}, std::nullopt);
         QCOMPARE(result.status, 3);
         QCOMPARE(result.out, QString());
-        QCOMPARE(result.err, QStringLiteral("Error: Exception: API Key is missing\n"));
+        QCOMPARE(result.err, QStringLiteral("Error: API Key is missing\n"));
         QVERIFY(_gemini->requests().isEmpty());
 
         const CliRun history =
@@ -1209,11 +1294,7 @@ private slots:
     }
 
     void resultsArePrintedWhenTheHistoryCannotBeWritten() {
-        // A file where the database's folder should be: nothing can be written there.
-        const QString folder = QFileInfo(_config.databasePath()).path();
-        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
-        QFile blocker(folder);
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        const QString folder = blockDatabaseFolder();
 
         const CliRun result = run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
                                    QStringLiteral("title:string")});
@@ -1221,11 +1302,114 @@ private slots:
         QVERIFY2(parsed(result.out).is_object(), qPrintable(result.out));
         QVERIFY2(result.err.contains(QStringLiteral("1 page, 1 with data, 100 prompt tokens")),
                  qPrintable(result.err));
-        QVERIFY2(result.err.endsWith(QStringLiteral("Error: Exception: The result could not be "
-                                                    "recorded in the history: Could not open the "
-                                                    "database %1: the folder %2 cannot be made\n")
-                                         .arg(_config.databasePath(), folder)),
+        // Said at once, while the run goes on, and again at its end.
+        const QString cause = QStringLiteral("Could not open the database %1: the folder %2 "
+                                             "cannot be made")
+                                  .arg(_config.databasePath(), folder);
+        QVERIFY2(result.err.startsWith(QStringLiteral("Error: the results cannot be recorded in "
+                                                      "the history, trying again: ") +
+                                       cause + u'\n'),
                  qPrintable(result.err));
+        QVERIFY2(result.err.endsWith(
+                     QStringLiteral("Error: 1 result could not be recorded in the history: ") +
+                     cause + u'\n'),
+                 qPrintable(result.err));
+    }
+
+    // With the data folder unwritable the run says so at once, while it goes on, and keeps
+    // trying; a stop then ends it saying how many results were not recorded.
+    void anUnwritableHistoryIsToldAtOnce() {
+        const QString folder = blockDatabaseFolder();
+        QProcess process;
+        start(process, {QStringLiteral("extract"), pageA(), silentPage(), QStringLiteral("--field"),
+                        QStringLiteral("title:string"), QStringLiteral("--format"),
+                        QStringLiteral("jsonl")});
+        QVERIFY(process.waitForStarted());
+        QByteArray err;
+        QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError())
+                                     .contains("Error: the results cannot be recorded in the "
+                                               "history, trying again: Could not open the "
+                                               "database "),
+                                 15000);
+        ::kill(pid_t(process.processId()), SIGINT);
+        QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 10000);
+        err += process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 130);
+        QCOMPARE(err.count("trying again"), 1);
+        QVERIFY2(err.endsWith("Error: 1 result could not be recorded in the history: Could not "
+                              "open the database " +
+                              _config.databasePath().toUtf8() + ": the folder " + folder.toUtf8() +
+                              " cannot be made\nExtraction stopped\n"),
+                 err.constData());
+    }
+
+    // Another process holds a write transaction: the run goes on as fast as ever, its entries
+    // are written once the database is free, and a stop meanwhile ends at once, saying how
+    // many entries are still unwritten.
+    void aBusyDatabaseHoldsUpOnlyItsWriter() {
+        QCOMPARE(run({QStringLiteral("extract"), pageA(), QStringLiteral("--field"),
+                      QStringLiteral("title:string")})
+                     .status,
+                 0);
+        _pages->setFallback([](const testsupport::HttpRequest& request) {
+            HttpResponse response = HttpResponse::html("<html><body><h1>Slow " + request.path() +
+                                                       "</h1></body></html>");
+            response.delay = std::chrono::milliseconds(300);
+            return response;
+        });
+        QSqlDatabase holder =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+        holder.setDatabaseName(_config.databasePath());
+        QVERIFY(holder.open());
+        const auto release = qScopeGuard([&holder] {
+            QSqlQuery(QStringLiteral("ROLLBACK"), holder);
+            holder.close();
+            holder = {};
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        });
+        QVERIFY(QSqlQuery(holder).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        for (const bool stopping : {false, true}) {
+            QStringList arguments{QStringLiteral("extract")};
+            for (int page = 0; page < 6; ++page)
+                arguments << _pages->url(QStringLiteral("/p%1/%2").arg(int(stopping)).arg(page));
+            if (stopping)
+                arguments << silentPage();
+            arguments << QStringList{
+                QStringLiteral("--field"),       QStringLiteral("title:string"),
+                QStringLiteral("--format"),      QStringLiteral("jsonl"),
+                QStringLiteral("--concurrency"), QStringLiteral("1")};
+            QProcess process;
+            start(process, arguments);
+            QVERIFY(process.waitForStarted());
+            QByteArray out;
+            // Six pages of 0.3 s each, one at a time, whatever the writer waits for.
+            QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count('\n') == 6,
+                                     6000);
+            if (!stopping) {
+                QCOMPARE(historyRows(), 1);
+                QSqlQuery(QStringLiteral("COMMIT"), holder);
+                QVERIFY(waitForEnd(process));
+                QCOMPARE(process.exitCode(), 0);
+                QCOMPARE(historyRows(), 7);
+                QVERIFY(QSqlQuery(holder).exec(QStringLiteral("BEGIN IMMEDIATE")));
+                continue;
+            }
+            ::kill(pid_t(process.processId()), SIGINT);
+            QElapsedTimer clock;
+            clock.start();
+            QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 10000);
+            // Within a second, give or take a loaded machine.
+            QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(process.exitCode(), 130);
+            const QString err = QString::fromUtf8(process.readAllStandardError());
+            QVERIFY2(err.endsWith(QStringLiteral("Error: 6 results could not be recorded in the "
+                                                 "history: Timed out after 0.4 s waiting for "
+                                                 "another process to finish changing the "
+                                                 "database %1\nExtraction stopped\n")
+                                      .arg(_config.databasePath())),
+                     qPrintable(err));
+        }
     }
 
     void keyIsUsedButNeverShown() {
@@ -1297,7 +1481,8 @@ private slots:
         const CliRun searched =
             run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
                  QStringLiteral("AGAIN"), QStringLiteral("--json")});
-        QVERIFY2(parsed(searched.out).size() == 1, qPrintable(searched.out));
+        QVERIFY2(parsed(searched.out).is_array() && parsed(searched.out).size() == 1,
+                 qPrintable(searched.out + searched.err));
         QCOMPARE(run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--search"),
                       QStringLiteral("nothing-like-it")})
                      .out,

@@ -341,8 +341,10 @@ private slots:
     void aFailedExportLeavesNoFileAndSaysWhy() {
         QTemporaryDir dir;
         const QString missingFolder = dir.filePath(QStringLiteral("gone/result.json"));
-        QVERIFY(!ResultActions::exportTo(QUrl::fromLocalFile(missingFolder), resultOf({"{}"}), {})
-                     .isEmpty());
+        const QString error =
+            ResultActions::exportTo(QUrl::fromLocalFile(missingFolder), resultOf({"{}"}), {});
+        QVERIFY2(error.startsWith(QStringLiteral("Could not write %1: ").arg(missingFolder)),
+                 qPrintable(error));
         QVERIFY(!QFile::exists(missingFolder));
 
         const QString notJson = dir.filePath(QStringLiteral("raw.json"));
@@ -350,6 +352,15 @@ private slots:
                  QStringLiteral("The result is not JSON"));
         QVERIFY(!QFile::exists(notJson));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // Replacing is asked for whatever stands at the name, a link to nothing included.
+    void anExistingNameIsAskedAbout() {
+        QTemporaryDir dir;
+        const QString link = dir.filePath(QStringLiteral("link.json"));
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere.json")), link));
+        QVERIFY(ResultActions::fileExists(QUrl::fromLocalFile(link)));
+        QVERIFY(!ResultActions::fileExists(QUrl::fromLocalFile(dir.filePath("new.json"))));
     }
 
     // As the result header drives it: the shown result set, then copy or export, each saying

@@ -51,9 +51,11 @@ public:
         ++historyWrites;
         return ScraperRepositoryImpl::saveHistory(std::move(history));
     }
-    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override {
+    QCoro::Task<>
+    saveHistoryEntries(QList<ScrapeHistory> entries,
+                       std::optional<std::chrono::milliseconds> busyWait = std::nullopt) override {
         ++historyWrites;
-        return ScraperRepositoryImpl::saveHistoryEntries(std::move(entries));
+        return ScraperRepositoryImpl::saveHistoryEntries(std::move(entries), busyWait);
     }
 };
 
@@ -214,16 +216,18 @@ private slots:
                 list << QStringLiteral("https://e.test/%1").arg(n);
             return list;
         };
+        const HistoryChunkWriter::Settings small{.chunkSize = 3, .delay = 20ms};
         const int before = _scraper->historyWrites;
         {
-            HistoryChunkWriter writer(*_scraper, 3, 20ms);
+            HistoryChunkWriter writer(*_scraper, small);
             for (int n = 1; n <= 7; ++n)
                 writer.add(entry(n));
-            QCOMPARE(_scraper->historyWrites - before, 2);
-            QTRY_COMPARE(_scraper->historyWrites - before, 3);
-            QCOMPARE(storedUrls(), urls(7, 1)); // the last to finish in front
+            // The first chunk is being written (off this thread); what came meanwhile waits
+            // for it and then goes as one.
+            QCOMPARE(_scraper->historyWrites - before, 1);
+            QTRY_COMPARE(storedUrls(), urls(7, 1)); // the last to finish in front
             awaitTask(writer.finish());
-            QCOMPARE(_scraper->historyWrites - before, 3);
+            QCOMPARE(_scraper->historyWrites - before, 2);
         }
 
         // A file where the database's folder should be: nothing can be written there.
@@ -231,10 +235,11 @@ private slots:
         const QString folder = QFileInfo(_home.databasePath()).path();
         QFile blocker(folder);
         QVERIFY(blocker.open(QIODevice::WriteOnly));
-        HistoryChunkWriter writer(*_scraper, 3, 20ms);
+        HistoryChunkWriter writer(*_scraper, small);
         for (int n = 8; n <= 10; ++n)
             writer.add(entry(n));
-        QCOMPARE(_scraper->historyWrites - before, 4); // tried, and failed
+        QCOMPARE(_scraper->historyWrites - before, 3); // tried
+        QTest::qWait(100);                             // and failed
         QVERIFY(blocker.remove());
         writer.add(entry(11));
         QTRY_COMPARE(storedUrls(), urls(11, 8));
@@ -247,6 +252,41 @@ private slots:
             QFAIL("the unwritten entry went unreported");
         } catch (const HistoryNotRecordedException& error) {
             QCOMPARE(urlsOf(error.records()), urls(12, 12));
+        }
+    }
+
+    // A history that cannot be written is told of at once, once, while the writes are tried
+    // again; when it stays so (here: three entries waiting) the run takes no further URL and
+    // ends with what it has, every entry it holds reported as not recorded.
+    void anUnwritableHistoryEndsTheRunsIntake() {
+        const QString folder = QFileInfo(_home.databasePath()).path();
+        QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        QStringList told;
+        ScrapeUseCase::StreamCallbacks callbacks;
+        callbacks.onHistoryTrouble = [&told](const QString& cause) { told << cause; };
+        QStringList urls;
+        for (int n = 0; n < 20; ++n)
+            urls << page("alpha") + QStringLiteral("?n=%1").arg(n);
+        qsizetype next = 0;
+        tessivo::UrlSource source = [&]() -> QCoro::Task<std::optional<QString>> {
+            co_return next < urls.size() ? std::optional(urls[next++]) : std::nullopt;
+        };
+        using namespace std::chrono_literals;
+        const StreamedRun run =
+            awaitTask(_scrape.stream(1, QString(), schema, std::move(source), {}, false, callbacks,
+                                     {.chunkSize = 1, .delay = 10ms, .mostWaiting = 3}));
+
+        QVERIFY(run.historyGaveUp);
+        QVERIFY2(run.pages >= 3 && run.pages < 10, qPrintable(QString::number(run.pages)));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(QStringLiteral("Could not open the database ")),
+                 qPrintable(told.first()));
+        try {
+            std::rethrow_exception(run.notRecorded);
+        } catch (const HistoryNotRecordedException& error) {
+            QCOMPARE(error.records().size(), run.pages);
         }
     }
 

@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <sys/stat.h>
 
 using namespace veltrane;
 using tessivo::FieldSchema;
@@ -298,6 +299,110 @@ private slots:
                  int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QCOMPARE(modeOf(QFileInfo(_home.databasePath()).path()),
                  int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    }
+
+    // The user's own mode holds: looser than ours is tightened, stricter is kept and a write
+    // then fails by name. A link to a file not yet there makes it the user's alone, whatever
+    // the umask. (Each store below opens the file afresh, on a writer thread of its own.)
+    void theUsersOwnPermissionsHold() {
+        const auto modeOf = [](const QString& path) {
+            struct stat status {};
+            return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                       ? int(status.st_mode & 07777)
+                       : -1;
+        };
+        const auto save = [](const char* id) {
+            awaitTask(ScraperRepositoryImpl().saveHistory(entry(id, "2025-01-01T00:00:00")));
+        };
+        const QString path = _home.databasePath();
+        const QString folder = QFileInfo(path).path();
+        const QString target = folder + QStringLiteral("/elsewhere.db");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(target, path));
+        const mode_t umaskBefore = ::umask(0);
+        save("a");
+        ::umask(umaskBefore);
+        QCOMPARE(modeOf(target), 0600);
+
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0400) == 0);
+        try {
+            save("b");
+            QFAIL("a read-only database was written");
+        } catch (const tessivo::PlainException& error) {
+            QCOMPARE(error.message(), QStringLiteral("The history database is read-only: ") + path);
+        }
+        QCOMPARE(modeOf(target), 0400);
+
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0600) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0500) == 0);
+        try {
+            save("c");
+            QFAIL("a database in a read-only folder was written");
+        } catch (const tessivo::PlainException& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("The history database is read-only: its folder %1 is "
+                                    "read-only")
+                         .arg(folder));
+        }
+        QCOMPARE(modeOf(folder), 0500);
+
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(target).constData(), 0644) == 0);
+        save("d");
+        QCOMPARE(modeOf(folder), 0700);
+        QCOMPARE(modeOf(target), 0600);
+        QCOMPARE(ids(awaitTask(ScraperRepositoryImpl().getHistory())),
+                 (QStringList{QStringLiteral("d"), QStringLiteral("a")}));
+    }
+
+    // Skipping what is done looks up each URL's latest entry through the URL index, never by
+    // going through the history; a database made with the index of before gets the new one.
+    void aUrlsLatestEntryIsOneIndexedLookUp() {
+        QVERIFY(QDir().mkpath(QFileInfo(_home.databasePath()).path()));
+        {
+            QSqlDatabase old =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            old.setDatabaseName(_home.databasePath());
+            QVERIFY(old.open());
+            for (const char* statement :
+                 {"CREATE TABLE entries (list TEXT NOT NULL, sequence INTEGER NOT NULL, "
+                  "record_id TEXT, sort_time INTEGER, search_text TEXT, json TEXT NOT NULL, "
+                  "UNIQUE (list, sequence))",
+                  "CREATE INDEX entries_by_url ON entries (list, (CASE WHEN json_valid(json) "
+                  "THEN json_extract(json, '$.url') END))"})
+                QVERIFY(QSqlQuery(old).exec(QString::fromLatin1(statement)));
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+        ScraperRepositoryImpl history;
+        // A later entry of the URL of "a".
+        const ScrapeHistory newer(QStringLiteral("https://a.test/a"),
+                                  {{QStringLiteral("title"), QStringLiteral("string")}}, QString(),
+                                  QStringLiteral(R"({"title":"A"})"), QStringLiteral("b"),
+                                  at("2025-01-02T00:00:00"));
+        awaitTask(history.saveHistoryEntries(
+            {entry("c", "2025-01-03T00:00:00"), newer, entry("a", "2025-01-01T00:00:00")}));
+        QCOMPARE(awaitTask(history.latestHistoryFor(newer.url()))->id(), QStringLiteral("b"));
+
+        QSqlQuery plan(ListDatabase().connection());
+        QVERIFY(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                             ListDatabase::latestHistoryQuery()));
+        plan.addBindValue(historyKey);
+        plan.addBindValue(newer.url());
+        QVERIFY(plan.exec());
+        QStringList steps;
+        while (plan.next())
+            steps << plan.value(3).toString();
+        QCOMPARE(steps, QStringList{QStringLiteral(
+                            "SEARCH entries USING INDEX entries_by_url_time (list=? AND <expr>=? "
+                            "AND sort_time>?)")});
+        QSqlQuery indexes = sql::run(ListDatabase().connection(),
+                                     QStringLiteral("SELECT name FROM sqlite_master WHERE type = "
+                                                    "'index' AND name LIKE 'entries_by_url%'"));
+        QVERIFY(indexes.next());
+        QCOMPARE(indexes.value(0).toString(), QStringLiteral("entries_by_url_time"));
+        QVERIFY(!indexes.next());
     }
 
     void busyDatabaseFailsClearly() {

@@ -65,6 +65,40 @@ private slots:
         QCOMPARE(urlsFromCsv(csv), urls);
     }
 
+    // A quote that is never closed loses its own cell, not the rest of the file, and is named
+    // by its line.
+    void csv_unterminated_quotes_data() {
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QStringList>("urls");
+        QTest::addColumn<QStringList>("problems");
+
+        QTest::newRow("in the url column")
+            << "name,url\nA,https://a.test/1\nB,\"https://a.test/2\nC,https://a.test/3\r\n"
+               "D,https://a.test/4"
+            << QStringList{"https://a.test/1", "https://a.test/3", "https://a.test/4"}
+            << QStringList{"unterminated quote at line 3"};
+        QTest::newRow("in another column")
+            << "url,name\nhttps://a.test/1,\"Lamp\nhttps://a.test/2,B\n"
+            << QStringList{"https://a.test/1", "https://a.test/2"}
+            << QStringList{"unterminated quote at line 2"};
+        QTest::newRow("after a closed quote over two lines")
+            << "url\n\"https://a.test/1\"\n\"multi\nline\"\nhttps://a.test/2\n\"https://a.test/3"
+            << QStringList{"https://a.test/1", "multi\nline", "https://a.test/2"}
+            << QStringList{"unterminated quote at line 6"};
+        QTest::newRow("closed quotes only")
+            << "url\n\"https://a.test/1\"\n\"\"\"x\"\"\"\n"
+            << QStringList{"https://a.test/1", "\"x\""} << QStringList{};
+    }
+
+    void csv_unterminated_quotes() {
+        QFETCH(QString, csv);
+        QFETCH(QStringList, urls);
+        QFETCH(QStringList, problems);
+        QStringList found;
+        QCOMPARE(urlsFromCsv(csv, &found), urls);
+        QCOMPARE(found, problems);
+    }
+
     // The file's ending picks how it is read; a byte order mark is no part of the header.
     void files() {
         QTemporaryDir dir;
@@ -76,6 +110,7 @@ private slots:
         write("list.CSV", "\xEF\xBB\xBFURL,name\nhttps://a.test/1,A\n");
         write("list.txt", "url,name\nhttps://a.test/1,A\n");
         write("blank.txt", "# nothing yet\n\n");
+        write("quote.csv", "url\nhttps://a.test/1\n\"https://a.test/2\nhttps://a.test/3\n");
 
         auto csv = readUrlList(dir.filePath("list.CSV"));
         QCOMPARE(csv.urls, QStringList{"https://a.test/1"});
@@ -85,6 +120,11 @@ private slots:
         auto blank = readUrlList(dir.filePath("blank.txt"));
         QCOMPARE(blank.urls, QStringList{});
         QCOMPARE(blank.error, QStringLiteral("No URLs in blank.txt"));
+        auto quote = readUrlList(dir.filePath("quote.csv"));
+        QCOMPARE(quote.urls, (QStringList{"https://a.test/1", "https://a.test/3"}));
+        QCOMPARE(quote.error, QString());
+        QCOMPARE(quote.warning,
+                 QStringLiteral("quote.csv: unterminated quote at line 3, that cell skipped"));
         auto missing = readUrlList(dir.filePath("missing.csv"));
         QVERIFY(missing.error.startsWith("Cannot read missing.csv: "));
     }

@@ -387,6 +387,18 @@
         <source>%1 is %2, not a file of URLs</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>unterminated quote at line %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2, that cell skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No URLs in %1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>RecordEditSheet</name>
@@ -948,6 +960,10 @@
     </message>
     <message>
         <source>There is no result</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

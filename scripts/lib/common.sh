@@ -111,3 +111,26 @@ _end_throwaway_session() {
     rm -rf "$scratch"
     return "$leftovers"
 }
+
+# The sanitizer and fuzzing build: clang with AddressSanitizer and UndefinedBehaviorSanitizer
+# (any finding fails), libFuzzer's coverage in every library, and the fuzz targets.
+VELTRANE_SANITIZE_BUILD=${VELTRANE_SANITIZE_BUILD:-$VELTRANE_ROOT/build-sanitize}
+VELTRANE_SANITIZE_PACKAGES=(clang libclang-rt-14-dev llvm-14)
+
+configure_and_build_sanitized() {
+    VELTRANE_PACKAGES+=("${VELTRANE_SANITIZE_PACKAGES[@]}")
+    ensure_packages
+    CC=clang CXX=clang++ cmake -S "$VELTRANE_ROOT" -B "$VELTRANE_SANITIZE_BUILD" -G Ninja \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+        -DVELTRANE_SANITIZE=address,undefined -DVELTRANE_FUZZ=ON >/dev/null
+    cmake --build "$VELTRANE_SANITIZE_BUILD" --target sanitized_checks "$@"
+}
+
+# How the sanitizers report: a finding ends the program with a failure, with a readable stack.
+export_sanitizer_options() {
+    local suppressions=$VELTRANE_ROOT/scripts/lib/lsan.supp
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$suppressions:print_suppressions=0}
+    export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-/usr/bin/llvm-symbolizer-14}
+}

@@ -18,6 +18,16 @@ namespace veltrane::cli {
 
 namespace {
 
+// What happened, in the words of whoever failed: the class names of the text forms
+// ("Exception: ", "BatchProcessingException: ") say nothing to the user.
+QString whatHappened(const std::exception& error) {
+    if (const auto* plain = dynamic_cast<const tessivo::PlainException*>(&error))
+        return plain->message();
+    if (const auto* engine = dynamic_cast<const tessivo::TessivoException*>(&error))
+        return engine->message();
+    return tessivo::errorText(error);
+}
+
 QCoro::Task<> runAndQuit(CommandLine& commandLine, QStringList arguments, int& status) {
     status = co_await commandLine.run(std::move(arguments));
     QCoreApplication::exit(status);
@@ -73,8 +83,7 @@ QCoro::Task<int> CommandLine::run(QStringList arguments) {
                      u'\n');
         co_return exitRunFailed;
     } catch (const std::exception& error) {
-        // The same words the app shows for a failed run.
-        console::err(QStringLiteral("Error: ") + tessivo::errorText(error) + u'\n');
+        console::err(QStringLiteral("Error: ") + whatHappened(error) + u'\n');
         co_return exitRunFailed;
     }
 }

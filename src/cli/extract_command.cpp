@@ -8,6 +8,7 @@
 #include "cli/usage_error.h"
 #include "data/repositories/pace_preference.h"
 #include "domain/entities/concurrency.h"
+#include "domain/usecases/history_not_recorded_exception.h"
 
 #include <tessivo/control_characters.h>
 
@@ -89,6 +90,25 @@ QString helpTypeList() {
     return text;
 }
 
+QString historyGaveUpLine() {
+    return QStringLiteral("The history stayed unwritable, so no further URL was started: make "
+                          "room, then run the same command with --skip-done to do the rest\n");
+}
+
+// "Error: 15 results could not be recorded in the history: <why>"
+QString notRecordedLine(const std::exception_ptr& notRecorded) {
+    try {
+        std::rethrow_exception(notRecorded);
+    } catch (const HistoryNotRecordedException& error) {
+        const qsizetype count = error.records().size();
+        return QStringLiteral("Error: %1 %2 could not be recorded in the history: %3\n")
+            .arg(QLocale(QLocale::English).toString(count),
+                 count == 1 ? QStringLiteral("result") : QStringLiteral("results"), error.cause());
+    } catch (...) {
+        return QStringLiteral("Error: the results could not be recorded in the history\n");
+    }
+}
+
 } // namespace
 
 QString ExtractCommand::help() const {
@@ -152,11 +172,16 @@ QString ExtractCommand::help() const {
                "pages\n"
                "and the model's tokens, also those of replies that could not be used.\n"
                "The history is written as URLs finish (at least once a second), so a run that is\n"
-               "stopped or killed keeps what finished.\n"
+               "stopped or killed keeps what finished. When it cannot be written the run says so "
+               "at\n"
+               "once and keeps trying; after 30 s of failures (or 1,000 results waiting) it "
+               "starts\n"
+               "no further URL, prints what it has and exits 3: make room, then rerun with\n"
+               "--skip-done.\n"
                "When Gemini asks to wait (rate limit, overloaded model), the request is tried "
                "again\n"
-               "up to 5 times; a rate limit holds back the whole run. A used-up daily quota ends "
-               "the\n"
+               "up to 5 times and 3 minutes of waiting per URL, its turns in the run's pace\n"
+               "included; a rate limit holds back the whole run. A used-up daily quota ends the\n"
                "run: every URL not done fails with that reason.\n"
                "Ctrl+C (or SIGTERM) stops the run: the URLs that had finished are printed and\n"
                "recorded, and the exit status is 130 (143 for SIGTERM); a second Ctrl+C ends at "
@@ -241,7 +266,11 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         options.leanPageText = parser.isSet(_lean);
         options.listMode = choice.listMode;
         options.requestsPerMinute = requestsPerMinute;
+        if (requestsPerMinute > 0)
+            progress.setPace(std::chrono::milliseconds(60000 / requestsPerMinute));
         options.onRetryWait = [&progress](const tessivo::RetryWait& wait) {
+            if (wait.pace.count() > 0)
+                progress.setPace(wait.pace);
             progress.waiting(wait.text());
         };
         ScrapeUseCase::StreamCallbacks callbacks;
@@ -257,6 +286,11 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
                 kept.emplace_back(index, record);
         };
         callbacks.onSkipped = [&progress](qsizetype, const QString&) { progress.skipped(); };
+        callbacks.onHistoryTrouble = [&progress](const QString& cause) {
+            progress.note(QStringLiteral("Error: the results cannot be recorded in the history, "
+                                         "trying again: ") +
+                          cause);
+        };
         run = co_await _services.scrape.stream(
             concurrency, choice.instructions, choice.schema,
             [&input, &progress] {
@@ -295,12 +329,16 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
     }
     if (notWritten)
         std::rethrow_exception(notWritten);
+    if (run.historyGaveUp)
+        console::err(historyGaveUpLine());
     if (run.notRecorded)
-        std::rethrow_exception(run.notRecorded);
-    if (stop.isStopped()) {
+        console::err(notRecordedLine(run.notRecorded));
+    if (stop.isStopped() || stopSignals.received() != 0) {
         console::err(QStringLiteral("Extraction stopped\n"));
         co_return stopSignals.exitStatus();
     }
+    if (run.notRecorded)
+        co_return exitRunFailed;
     co_return allGaveData ? exitSuccess : exitSomeFailed;
 }
 

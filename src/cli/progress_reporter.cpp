@@ -3,6 +3,7 @@
 #include "cli/console.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace veltrane::cli {
@@ -52,7 +53,7 @@ ProgressReporter::~ProgressReporter() {
 }
 
 QString ProgressReporter::line(qint64 done, std::optional<qint64> total, qint64 failed,
-                               qint64 extracted, milliseconds elapsed) {
+                               qint64 extracted, milliseconds elapsed, milliseconds pace) {
     const double seconds = double(elapsed.count()) / 1000;
     const double rate = seconds > 0 ? double(extracted) / seconds : 0;
     QString text = total ? QStringLiteral("%1 / %2 pages done").arg(number(done), number(*total))
@@ -60,14 +61,18 @@ QString ProgressReporter::line(qint64 done, std::optional<qint64> total, qint64 
     text += QStringLiteral(", %1 failed, %2 pages/s")
                 .arg(number(failed))
                 .arg(QLocale(QLocale::English).toString(rate, 'f', 1));
-    if (total && done < *total && rate > 0)
-        text += QStringLiteral(", about %1 left").arg(timeLeft(double(*total - done) / rate));
+    if (total && done < *total && (rate > 0 || pace.count() > 0)) {
+        const double left = double(*total - done);
+        const double byRate = rate > 0 ? left / rate : 0;
+        text += QStringLiteral(", about %1 left")
+                    .arg(timeLeft(std::max(byRate, left * double(pace.count()) / 1000)));
+    }
     return text;
 }
 
 QString ProgressReporter::currentLine() const {
     return line(_extracted + _skipped, _total ? _total() : std::nullopt, _failed, _extracted,
-                milliseconds(_clock.elapsed()));
+                milliseconds(_clock.elapsed()), _pace);
 }
 
 void ProgressReporter::draw(const QString& suffix) {

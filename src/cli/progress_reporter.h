@@ -36,10 +36,14 @@ public:
     void waiting(const QString& text);
     // The run is over: the last state, on a line of its own.
     void end();
+    // The run's pace of model requests, one per this long (zero: none): the time left is at
+    // least the pages left times it, however fast the pages before went.
+    void setPace(std::chrono::milliseconds pace) { _pace = pace; }
 
     // The progress line for these counts; elapsed is the run's time so far.
     static QString line(qint64 done, std::optional<qint64> total, qint64 failed, qint64 extracted,
-                        std::chrono::milliseconds elapsed);
+                        std::chrono::milliseconds elapsed,
+                        std::chrono::milliseconds pace = std::chrono::milliseconds(0));
 
 private:
     QString currentLine() const;
@@ -53,6 +57,7 @@ private:
     qint64 _failed = 0;
     qint64 _skipped = 0;
     qint64 _lastDraw = -1; // _clock's milliseconds
+    std::chrono::milliseconds _pace{0};
     bool _lineShown = false;
     bool _ended = false;
 };

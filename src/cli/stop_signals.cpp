@@ -54,6 +54,10 @@ StopSignals::~StopSignals() {
     }
 }
 
+int StopSignals::received() const {
+    return _received != 0 ? _received : int(firstSignal);
+}
+
 void StopSignals::onSignal() {
     char byte = 0;
     if (::read(signalPipe[0], &byte, 1) != 1 || _received != 0)

@@ -18,10 +18,11 @@ public:
     explicit StopSignals(tessivo::StopToken token);
     ~StopSignals() override;
 
-    // The signal that stopped the run, or 0.
-    int received() const { return _received; }
+    // The signal that stopped the run, or 0; also one caught whose stop has not yet come
+    // through the event loop, which a busy loop may not have served before the run ended.
+    int received() const;
     // 128 + the signal, the shell's way of saying what ended a program.
-    int exitStatus() const { return 128 + _received; }
+    int exitStatus() const { return 128 + received(); }
 
 private:
     void onSignal();

@@ -5,6 +5,7 @@
 
 #include <QCoroSignal>
 #include <QFile>
+#include <QStringDecoder>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -13,10 +14,58 @@
 #include <deque>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace veltrane::cli {
+
+namespace {
+
+// The line as UTF-8, each byte that is not part of valid UTF-8 written as \xHH: the URL
+// reported then shows what the input held, where U+FFFD would show a different one.
+QString decodedLine(QByteArrayView bytes) {
+    QStringDecoder strict(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = strict(bytes);
+    if (!strict.hasError())
+        return text;
+    text.clear();
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        // The longest valid run from here, then one escaped byte.
+        qsizetype end = start;
+        while (end < bytes.size()) {
+            const auto lead = static_cast<unsigned char>(bytes[end]);
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+            if (end + length > bytes.size())
+                break;
+            QStringDecoder one(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString decoded = one(bytes.sliced(end, length));
+            if (one.hasError() || (lead >= 0x80 && lead < 0xc2))
+                break;
+            end += length;
+            text += decoded;
+        }
+        if (end < bytes.size()) {
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(bytes[end]), 2, 16,
+                                                QLatin1Char('0'));
+            ++end;
+        }
+        start = end;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> urlFromInputLine(QByteArrayView line, bool first) {
+    QString text = decodedLine(line).trimmed();
+    if (first && text.startsWith(QChar(0xfeff)))
+        text = text.mid(1).trimmed();
+    if (text.isEmpty() || text.startsWith(u'#'))
+        return std::nullopt;
+    return text;
+}
 
 // What the reading thread and the run share. The thread holds it too, so that a run which
 // ends while the thread still waits for a line of standard input leaves it nothing freed.
@@ -46,16 +95,6 @@ struct UrlInput::Shared {
         const char byte = 0;
         // A full pipe already holds a wake-up.
         [[maybe_unused]] const auto written = ::write(wakeWrite, &byte, 1);
-    }
-
-    // A URL from one line, or none for a line to skip.
-    static std::optional<QString> urlOf(const char* line, size_t length, bool first) {
-        QString text = QString::fromUtf8(line, qsizetype(length)).trimmed();
-        if (first && text.startsWith(QChar(0xfeff)))
-            text = text.mid(1).trimmed();
-        if (text.isEmpty() || text.startsWith(u'#'))
-            return std::nullopt;
-        return text;
     }
 
     // Hands a URL to the run, waiting while readAhead of them wait; false when closing.
@@ -99,7 +138,8 @@ struct UrlInput::Shared {
                         break;
                     end = pending.size();
                 }
-                const auto url = urlOf(pending.constData() + start, size_t(end - start), first);
+                const auto url = urlFromInputLine(
+                    QByteArrayView(pending.constData() + start, end - start), first);
                 first = false;
                 start = end + 1;
                 if (url && !(open = shared->hand(*url)))
@@ -126,9 +166,14 @@ UrlInput::UrlInput(QStringList arguments, const std::optional<QString>& path)
         _shared->file = STDIN_FILENO;
     } else {
         _shared->file = ::open(QFile::encodeName(*path).constData(), O_RDONLY | O_CLOEXEC);
-        if (_shared->file < 0)
+        int failure = _shared->file < 0 ? errno : 0;
+        struct stat status {};
+        // A folder opens but cannot be read: the same usage error as a missing file.
+        if (failure == 0 && ::fstat(_shared->file, &status) == 0 && S_ISDIR(status.st_mode))
+            failure = EISDIR;
+        if (failure != 0)
             throw UsageError(QStringLiteral("--input: cannot read '%1': %2")
-                                 .arg(*path, QString::fromLocal8Bit(std::strerror(errno))));
+                                 .arg(*path, QString::fromLocal8Bit(std::strerror(failure))));
     }
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -10,6 +10,10 @@
 
 namespace veltrane::cli {
 
+// The URL of one line of an input (the first line may open with a byte-order mark), or none
+// for a blank or # line. Bytes that are not UTF-8 are kept visible as \xHH.
+std::optional<QString> urlFromInputLine(QByteArrayView line, bool first);
+
 // The URLs of a run: those given as arguments, then one per line of a file or of standard
 // input ("-"). Blank lines and lines starting with # are skipped, and spaces around a URL
 // trimmed. The lines are read on a thread of their own, at most readAhead URLs ahead of the

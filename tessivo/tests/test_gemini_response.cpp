@@ -329,6 +329,24 @@ private slots:
                             "512 levels\nRaw data: " +
                             deepText.left(200) + "...")
             << 1;
+        // A number past a double's range is no JSON we can hold: it fails as unreadable text
+        // does, never as an unexpected error, and an error body holding one is read by its status.
+        QTest::newRow("reply text with a number past a double's range")
+            << GeminiReply::text(R"({"title":1e999})") << titleSchema
+            << withProvider(wrapped +
+                            "ParsingException: Failed to parse Gemini response as JSON: "
+                            "[json.exception.parse_error.101] parse error: "
+                            "[json.exception.out_of_range.406] number overflow parsing '1e999'"
+                            "\nRaw data: {\"title\":1e999}")
+            << 1;
+        QTest::newRow("error body with a number past a double's range")
+            << GeminiReply{testsupport::HttpResponse::json(
+                   R"({"error":{"code":400,"message":"Bad value 1e999","status":"INVALID_ARGUMENT",)"
+                   R"("details":[{"@type":"x","n":1e999}]}})",
+                   400)}
+            << titleSchema
+            << withProvider("Gemini API error: Server answered with HTTP status 400 (Bad Request)")
+            << 1;
         const QByteArray deepBody =
             R"({"candidates":[],"x":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}";
         QTest::newRow("reply body nested too deep")

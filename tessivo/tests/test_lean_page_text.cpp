@@ -18,6 +18,43 @@ class TestLeanPageText : public QObject {
     Q_OBJECT
 
 private slots:
+    // Bytes the writer uses as its own marks, written by a page into names, values and text,
+    // stay the page's data: nothing is read past an end, nothing throws, nothing is injected.
+    void pageBytesNeverActAsMarks_data() {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("expected");
+
+        const QString jsonLd =
+            QStringLiteral("<script type=\"application/ld+json\">{\"@type\":\"Thing\"}</script>");
+        QTest::newRow("a number between marks in a meta name")
+            << "<head><meta name=\"description\x1d"
+               "7\x1d\" content=\"x\">" +
+                   jsonLd + "</head><body><p>Body</p></body>"
+            << "description 7 : x\n{\"@type\":\"Thing\"}\nBody";
+        QTest::newRow("letters between marks in a meta name")
+            << "<head><meta name=\"description\x1dzz\x1d\" content=\"x\">" + jsonLd +
+                   "</head><body><p>Body</p></body>"
+            << "description zz : x\n{\"@type\":\"Thing\"}\nBody";
+        QTest::newRow("a link target mark in an itemprop")
+            << "<body><p><span itemprop=\"brand\x1e"
+               "evil\" content=\"Acme\">A lamp</span></p>"
+               "</body>"
+            << "A lamp (brand evil: Acme)";
+        QTest::newRow("marks in text, a link and an attribute value")
+            << "<body><p>a\x1c"
+               "b\x1f"
+               "c <a href=\"/x\x1e"
+               "y\">go\x1d"
+               "0\x1d</a></p>"
+               "<div aria-label=\"\x1c\x1e\"></div></body>"
+            << "abc [go0](/x y)"; // the parser drops control characters from text itself
+    }
+    void pageBytesNeverActAsMarks() {
+        QFETCH(QString, html);
+        QFETCH(QString, expected);
+        QCOMPARE(lean(html), expected);
+    }
+
     void rendersStructure_data() {
         QTest::addColumn<QString>("html");
         QTest::addColumn<QString>("expected");

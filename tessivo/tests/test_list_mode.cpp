@@ -2,6 +2,7 @@
 // cache and facade around them.
 #include "ai/ai_client_factory.h"
 #include "await_task.h"
+#include "captured_log.h"
 #include "fake_gemini_server.h"
 #include "http_test_server.h"
 #include "listing_page.h"
@@ -11,6 +12,7 @@
 
 using namespace tessivo;
 using testsupport::awaitTask;
+using testsupport::CapturedLog;
 using testsupport::FakeGeminiServer;
 using testsupport::GeminiReply;
 using testsupport::HttpResponse;
@@ -155,6 +157,22 @@ private slots:
                                         "JSON: ")),
                      qPrintable(error.toString()));
         }
+    }
+
+    // A reply of hundreds of thousands of records (all within the reply size limit) keeps
+    // the first 10,000 and says how many it had.
+    void aHugeListKeepsItsFirstTenThousandRecords() {
+        QString items;
+        items.reserve(900000);
+        for (int i = 0; i < 300000; ++i)
+            items += i == 0 ? QStringLiteral("{}") : QStringLiteral(",{}");
+        _gemini->enqueue(GeminiReply::text(QStringLiteral(R"({"items":[%1]})").arg(items)));
+        CapturedLog log;
+        const Json list = extract(QStringLiteral("<p>page</p>"), listOptions());
+        QCOMPARE(list.size(), size_t(10000));
+        QCOMPARE(compact(list.back()), QStringLiteral(R"({"name":null,"price":null,"link":null})"));
+        QVERIFY(log.out().contains(
+            QStringLiteral("The reply lists 300,000 items: only the first 10,000 are kept")));
     }
 
     // The same page and schema in both modes are two cache entries; each repeats from cache.

@@ -9,6 +9,7 @@
 #include "http_test_server.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +27,22 @@ HttpResponse errorWithRetryAfter(int status, const QByteArray& retryAfter) {
             .http;
     response.headers.append({"Retry-After", retryAfter});
     return response;
+}
+
+// The live API's per-minute 429 with its quota value and retry delay as a server may
+// write them, unreadable or absurd ones included.
+GeminiReply quotaReplyWith(const std::string& quotaValue, const std::string& retryDelay) {
+    GeminiReply reply = GeminiReply::quotaExceeded(5, false, 1s);
+    Json body = Json::parse(reply.http.body.toStdString());
+    for (Json& detail : body["error"]["details"]) {
+        const std::string type = detail["@type"];
+        if (type.ends_with("QuotaFailure"))
+            detail["violations"][0]["quotaValue"] = quotaValue;
+        if (type.ends_with("RetryInfo"))
+            detail["retryDelay"] = retryDelay;
+    }
+    reply.http.body = QByteArray::fromStdString(body.dump());
+    return reply;
 }
 
 } // namespace
@@ -164,6 +181,130 @@ private slots:
         QCOMPARE(_gemini->requests().size(), 1);
         QVERIFY2(result.error()->startsWith("AIClientException: Quota exceeded: You exceeded"),
                  qPrintable(*result.error()));
+    }
+
+    // Whatever a server writes as its delay, the wait is finite and not negative: an
+    // unreadable one is no delay at all (the backoff serves), one beyond the budget ends the
+    // retries at once.
+    void serverDelaysAreBoundedOrIgnored_data() {
+        QTest::addColumn<GeminiReply>("refusal");
+        QTest::addColumn<bool>("retried");
+        QTest::newRow("retryDelay NaN") << quotaReplyWith("5", "NaNs") << true;
+        QTest::newRow("retryDelay infinite") << quotaReplyWith("5", "infs") << true;
+        QTest::newRow("retryDelay negative") << quotaReplyWith("5", "-30s") << true;
+        QTest::newRow("retryDelay huge") << quotaReplyWith("5", "1e300s") << false;
+        QTest::newRow("Retry-After beyond 64 bits")
+            << GeminiReply{errorWithRetryAfter(503, "9223372036854776")} << false;
+        QTest::newRow("Retry-After of twenty digits")
+            << GeminiReply{errorWithRetryAfter(503, "99999999999999999999")} << false;
+        QTest::newRow("Retry-After negative")
+            << GeminiReply{errorWithRetryAfter(503, "-5")} << true;
+    }
+
+    void serverDelaysAreBoundedOrIgnored() {
+        QFETCH(GeminiReply, refusal);
+        QFETCH(bool, retried);
+        _gemini->enqueue(refusal);
+        auto facade = makeFacade();
+        const ScrapingResult result =
+            awaitTask(facade->extractFromUrl(_pages->url("/page/a"), schema));
+
+        QCOMPARE(result.success(), retried);
+        QCOMPARE(_gemini->requests().size(), retried ? 2 : 1);
+        for (const RetryWait& wait : std::as_const(_waits)) {
+            // The backoff of these tests is at most 100 ms.
+            QVERIFY2(wait.delay >= 0ms && wait.delay <= 100ms, qPrintable(wait.text()));
+            QVERIFY2(wait.text().contains(" waiting 1 s ") || wait.text().contains(" waiting 0 s "),
+                     qPrintable(wait.text()));
+        }
+    }
+
+    // A per-minute quota below one request a minute would pace the run to a request a day.
+    void aQuotaBelowOneAMinuteSetsNoPace_data() {
+        QTest::addColumn<QString>("quotaValue");
+        QTest::newRow("a thousandth") << "0.001";
+        QTest::newRow("not a number") << "NaN";
+        QTest::newRow("zero") << "0";
+    }
+
+    void aQuotaBelowOneAMinuteSetsNoPace() {
+        QFETCH(QString, quotaValue);
+        _gemini->enqueue(quotaReplyWith(quotaValue.toStdString(), "0.1s"));
+        StopToken stop;
+        auto facade = makeFacade(stop);
+        // Bounds the test should the pace stall the run.
+        QTimer::singleShot(10s, [&stop] { stop.stop(); });
+        QElapsedTimer clock;
+        clock.start();
+        const auto results = awaitTask(facade->extractFromUrls(pageUrls(4), schema, {}, 2));
+        QCOMPARE(results.size(), 4);
+        for (const auto& result : results)
+            QVERIFY2(result.success(), qPrintable(result.error().value_or("")));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(_waits.size(), 1);
+        QCOMPARE(_waits[0].pace, 0ms);
+    }
+
+    // Every reply a 429: a page's time in the run's pace counts against its three minutes
+    // (here 1.2 s) as much as its own retry delays, and the pace serves the waiting pages in
+    // order, so each page ends with the server's reason soon after its budget is spent.
+    void everyWaitCountsAgainstAPagesBudget() {
+        _gemini->setResponder(
+            [](const GeminiRequest&) { return GeminiReply::quotaExceeded(6000, false, 300ms); });
+        TessivoOptions options;
+        options.timeout = 5s;
+        options.gemini.baseUrl = _gemini->baseUrl();
+        options.gemini.retry.maxWait = 1200ms;
+        Tessivo facade(QStringLiteral("test-key"), std::move(options));
+        QElapsedTimer clock;
+        clock.start();
+        const auto results = awaitTask(facade.extractFromUrls(pageUrls(8), schema, {}, 4));
+
+        QCOMPARE(results.size(), 8);
+        QHash<QString, int> requestsPerPage;
+        for (const auto& request : _gemini->requests())
+            ++requestsPerPage[request.prompt().section(QStringLiteral("Item /page/"), 1).left(1)];
+        QCOMPARE(requestsPerPage.size(), 8);
+        for (const auto& result : results) {
+            QVERIFY(!result.success());
+            QVERIFY2(result.error()->startsWith("AIClientException: Quota exceeded: You exceeded"),
+                     qPrintable(*result.error()));
+            // Its first turn, its budget, and the requests themselves.
+            const auto took =
+                std::chrono::duration_cast<std::chrono::milliseconds>(result.scrapingTime());
+            QVERIFY2(took < 1200ms + 1500ms, qPrintable(QString::number(took.count())));
+        }
+        QVERIFY2(clock.elapsed() < 7000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    void waitingRequestsAreServedInTheOrderTheyCame() {
+        RequestPacer pacer(StopToken{});
+        pacer.setCeiling(1);
+        const auto first = *awaitTask(pacer.acquire());
+        QStringList served;
+        std::vector<QCoro::Task<>> waiting;
+        for (const char* name : {"a", "b", "c"}) {
+            waiting.push_back(
+                [](RequestPacer& pacer, QStringList& served, const char* name) -> QCoro::Task<> {
+                    const auto ticket = co_await pacer.acquire();
+                    served << QString::fromLatin1(name);
+                    pacer.finished(*ticket);
+                }(pacer, served, name));
+        }
+        // The one that was out comes back refused and asks again behind the others.
+        pacer.rateLimited(first, 50ms);
+        waiting.push_back([](RequestPacer& pacer, QStringList& served) -> QCoro::Task<> {
+            const auto ticket = co_await pacer.acquire();
+            served << QStringLiteral("again");
+            pacer.finished(*ticket);
+        }(pacer, served));
+        QTRY_COMPARE(served, (QStringList{"a", "b", "c", "again"}));
+        // A deadline that passes first gives up the place.
+        pacer.rateLimited(*awaitTask(pacer.acquire()), 10s);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!awaitTask(pacer.acquire(RequestPacer::Clock::now() + 100ms)));
+        QVERIFY(clock.elapsed() < 1000);
     }
 
     void theRequestTimeOutIsNotRetried() {

@@ -5,6 +5,7 @@
 #include "data/repositories/stored_records.h"
 #include "domain/entities/saved_schema.h"
 #include "domain/entities/scrape_template.h"
+#include "domain/repositories/store_busy_exception.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/logger.h>
 
@@ -19,8 +20,13 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QThreadStorage>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace veltrane {
 
@@ -84,7 +90,7 @@ thread_local std::chrono::milliseconds currentBusyWait = ListDatabase::defaultBu
     const int code = error.nativeErrorCode().toInt();
     // SQLITE_BUSY and SQLITE_LOCKED, with their extended codes.
     if ((code & 0xff) == 5 || (code & 0xff) == 6)
-        throw tessivo::PlainException(
+        throw StoreBusyException(
             QStringLiteral("Timed out after %1 s waiting for another process to finish changing "
                            "the database %2")
                 .arg(double(currentBusyWait.count()) / 1000)
@@ -93,22 +99,58 @@ thread_local std::chrono::milliseconds currentBusyWait = ListDatabase::defaultBu
         QStringLiteral("Could not %1 the database %2: %3").arg(doing, path, error.text()));
 }
 
-// The folder only the user may enter, the file only the user may read: the history holds what
-// the user extracted and the instructions written for it.
+// Group and other bits: the history holds what the user extracted and the instructions
+// written for it, so the folder is the user's alone and the file only the user's to read.
+constexpr mode_t othersBits = S_IRWXG | S_IRWXO;
+
+// Takes away what others may do, never adds to what the user allowed: a user's own 0400 or
+// 0500 stays, and writing then fails by name (readOnlyReason).
+void tighten(const QByteArray& path, const struct stat& status) {
+    if ((status.st_mode & othersBits) != 0)
+        ::chmod(path.constData(), status.st_mode & 07777 & ~othersBits);
+}
+
 void prepareFile(const QString& path) {
     const QString folder = QFileInfo(path).path();
     if (!QDir().mkpath(folder))
         throw tessivo::PlainException(
             QStringLiteral("Could not open the database %1: the folder %2 cannot be made")
                 .arg(path, folder));
-    QFile::setPermissions(folder,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile file(path);
-    if (!file.exists())
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    else
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray fileName = QFile::encodeName(path);
+    struct stat status {};
+    if (::stat(folderName.constData(), &status) == 0)
+        tighten(folderName, status);
+    if (::stat(fileName.constData(), &status) == 0) {
+        tighten(fileName, status);
+        return;
+    }
+    // Missing, or a link to a file that is missing: made here, through the link, readable by
+    // the user alone whatever the umask, before SQLite would make it with the umask's mode.
+    const int made = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (made < 0)
+        throw tessivo::PlainException(
+            QStringLiteral("Could not open the database %1: %2")
+                .arg(QFileInfo(path).isSymLink() ? path + QStringLiteral(" (a link to %1)")
+                                                              .arg(QFileInfo(path).symLinkTarget())
+                                                 : path,
+                     QString::fromLocal8Bit(std::strerror(errno))));
+    ::fchmod(made, 0600);
+    ::close(made);
+}
+
+// Why nothing can be written to the database although it opens: the user took the write bit
+// away from the file or its folder. (Root would write all the same; the user's choice holds.)
+std::optional<QString> readOnlyReason(const QString& path) {
+    const QString folder = QFileInfo(path).path();
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0 && !(status.st_mode & S_IWUSR))
+        return QStringLiteral("The history database is read-only: %1").arg(path);
+    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 &&
+        (status.st_mode & (S_IWUSR | S_IXUSR)) != (S_IWUSR | S_IXUSR))
+        return QStringLiteral("The history database is read-only: its folder %1 is read-only")
+            .arg(folder);
+    return std::nullopt;
 }
 
 // The file's identity, so that a connection notices when its file was removed or replaced.
@@ -130,10 +172,13 @@ void createTables(const QSqlDatabase& database) {
           "CREATE INDEX IF NOT EXISTS entries_by_time ON entries (list, sort_time, sequence, "
           "search_text)",
           "CREATE INDEX IF NOT EXISTS entries_by_id ON entries (list, record_id)",
-          // A run that skips what is done looks up each URL's latest entry. json_valid first:
-          // an entry kept unreadable must never fail its own insert.
-          "CREATE INDEX IF NOT EXISTS entries_by_url ON entries (list, (CASE WHEN "
-          "json_valid(json) THEN json_extract(json, '$.url') END))",
+          // A run that skips what is done looks up each URL's latest entry: the time columns
+          // in the index let that look-up end at its first row instead of the time index
+          // winning and scanning the whole history. json_valid first: an entry kept unreadable
+          // must never fail its own insert. The index without them is gone.
+          "DROP INDEX IF EXISTS entries_by_url",
+          "CREATE INDEX IF NOT EXISTS entries_by_url_time ON entries (list, (CASE WHEN "
+          "json_valid(json) THEN json_extract(json, '$.url') END), sort_time, sequence)",
           "CREATE TABLE IF NOT EXISTS imports (list TEXT PRIMARY KEY, digest TEXT NOT NULL)"})
         sql::run(database, QString::fromLatin1(statement));
 }
@@ -193,6 +238,8 @@ QSqlDatabase openConnection(std::chrono::milliseconds busyWait) {
             const QSqlError error = database.lastError();
             database = {};
             QSqlDatabase::removeDatabase(name);
+            if (const auto readOnly = readOnlyReason(path))
+                throw tessivo::PlainException(*readOnly);
             fail(error, QStringLiteral("open"));
         }
     }
@@ -207,6 +254,8 @@ QSqlDatabase openConnection(std::chrono::milliseconds busyWait) {
     } catch (...) {
         database = {};
         Connections::drop(name);
+        if (const auto readOnly = readOnlyReason(path))
+            throw tessivo::PlainException(*readOnly);
         throw;
     }
     connections.byPath.insert(path, {name, fileIdentity(path)});
@@ -385,6 +434,8 @@ QSqlDatabase ListDatabase::connection() const {
 
 void ListDatabase::write(const std::function<void(QSqlDatabase&)>& work) const {
     QSqlDatabase database = connection();
+    if (const auto readOnly = readOnlyReason(filePath()))
+        throw tessivo::PlainException(*readOnly);
     inTransaction(database, work);
 }
 
@@ -429,7 +480,7 @@ void ListDatabase::changeList(const QString& list, const ListChange& change) {
     });
 }
 
-void ListDatabase::prepend(const QString& list, const QStringList& texts) {
+void ListDatabase::prepend(const QString& list, const QStringList& texts) const {
     write([&](QSqlDatabase& database) {
         qint64 sequence = frontSequence(database, list) + texts.size();
         for (const QString& text : texts)
@@ -473,22 +524,25 @@ QList<StoredRow> ListDatabase::readHistory(const QString& needle, qsizetype limi
     values << qint64(limit);
     QSqlQuery query = sql::run(connection(), statement, values);
     QList<StoredRow> rows;
-    if (limit > 0)
-        rows.reserve(limit);
+    // "All entries" is a limit of the largest count: reserve no more than a page's worth.
+    rows.reserve(std::clamp<qsizetype>(limit, 0, 1000));
     while (query.next())
         rows.append(
             {query.value(1).toLongLong(), query.value(0).toLongLong(), query.value(2).toString()});
     return rows;
 }
 
-std::optional<QString> ListDatabase::latestHistoryFor(const QString& url) const {
-    // The same expression as the index, so that the lookup uses it.
-    QSqlQuery query = sql::run(
-        connection(),
+const QString& ListDatabase::latestHistoryQuery() {
+    // The same expression as the index, so that the look-up uses it.
+    static const QString statement =
         QStringLiteral("SELECT json FROM entries WHERE list = ? AND sort_time IS NOT NULL AND "
                        "(CASE WHEN json_valid(json) THEN json_extract(json, '$.url') END) = ? "
-                       "ORDER BY sort_time DESC, sequence DESC LIMIT 1"),
-        {historyList, url});
+                       "ORDER BY sort_time DESC, sequence DESC LIMIT 1");
+    return statement;
+}
+
+std::optional<QString> ListDatabase::latestHistoryFor(const QString& url) const {
+    QSqlQuery query = sql::run(connection(), latestHistoryQuery(), {historyList, url});
     if (!query.next())
         return std::nullopt;
     return query.value(0).toString();

@@ -49,7 +49,7 @@ public:
     // lists of schemas and templates.
     void changeList(const QString& list, const ListChange& change);
     // Puts the texts at the front, the first of them first, in one transaction.
-    void prepend(const QString& list, const QStringList& texts);
+    void prepend(const QString& list, const QStringList& texts) const;
     // Removes the entries whose stored "id" is id; gives how many went.
     int removeById(const QString& list, const QString& id);
     void clear(const QString& list);
@@ -59,8 +59,11 @@ public:
     // instructions or a field name must contain (empty: any entry).
     QList<StoredRow> readHistory(const QString& needle, qsizetype limit,
                                  const std::optional<HistoryCursor>& after) const;
-    // The stored text of the newest readable history entry of the URL, as written.
+    // The stored text of the newest readable history entry of the URL, as written: one
+    // indexed look-up, whatever the history's length.
     std::optional<QString> latestHistoryFor(const QString& url) const;
+    // Its statement, bound to the list and the URL.
+    static const QString& latestHistoryQuery();
     // The stored text of the first history entry whose stored "id" is id.
     std::optional<QString> findHistory(const QString& id) const;
     // Entries of the list that could not be read when they were stored, with their 1-based

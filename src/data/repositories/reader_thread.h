@@ -12,9 +12,11 @@
 
 namespace veltrane {
 
-// Runs a store's reads on a thread of its own. The preferences file holds the whole history,
-// and parsing and decoding a long one takes a second or two that the window must keep drawing
-// through. Changes stay on the caller's thread, synchronous, so two of them never interleave.
+// Runs a store's reads, or the history's new entries, on a thread of its own: reading a long
+// history takes a while, and a write may wait seconds for another process's change, time that
+// the window must keep drawing through and a run keep extracting through. Other changes stay
+// on the caller's thread, synchronous, so two of them never interleave; SQLite's lock orders
+// them against the writer thread.
 class ReaderThread {
 public:
     ReaderThread() { _pool.setMaxThreadCount(1); }

@@ -200,10 +200,12 @@ QCoro::Task<std::optional<ScrapeHistory>> ScraperRepositoryImpl::findHistoryItem
 }
 
 QCoro::Task<> ScraperRepositoryImpl::saveHistory(ScrapeHistory history) {
-    return saveHistoryEntries({std::move(history)});
+    return saveHistoryEntries({std::move(history)}, std::nullopt);
 }
 
-QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries) {
+QCoro::Task<>
+ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries,
+                                          std::optional<std::chrono::milliseconds> busyWait) {
     // Only the new rows are written: the stored entries stay as they are, readable or not.
     QStringList texts;
     texts.reserve(entries.size());
@@ -211,8 +213,14 @@ QCoro::Task<> ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> ent
         texts << stored_records::encode(entry, [](const ScrapeHistory& history) {
             return ScrapeHistoryModel::fromEntity(history).toJson();
         });
-    _database.prepend(historyKey, texts);
-    co_return;
+    const ListDatabase database = busyWait ? ListDatabase(*busyWait) : _database;
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's captures
+    // twice.
+    auto write = [database, texts = std::move(texts)] {
+        database.prepend(historyKey, texts);
+        return true;
+    };
+    co_await _writer.run(std::move(write));
 }
 
 QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {

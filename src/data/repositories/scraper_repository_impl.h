@@ -31,18 +31,22 @@ public:
     QCoro::Task<std::optional<ScrapeHistory>> latestHistoryFor(QString url) override;
     QCoro::Task<std::optional<ScrapeHistory>> findHistoryItem(QString id) override;
     QCoro::Task<> saveHistory(ScrapeHistory history) override;
-    QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) override;
+    QCoro::Task<>
+    saveHistoryEntries(QList<ScrapeHistory> entries,
+                       std::optional<std::chrono::milliseconds> busyWait = std::nullopt) override;
     QCoro::Task<> deleteHistoryItem(QString id) override;
     QCoro::Task<> clearHistory() override;
 
 private:
-    // Changes run on the caller's thread, each one transaction with no await inside; listing
-    // reads on the reader thread, through a connection of its own.
+    // Deletions run on the caller's thread, each one transaction with no await inside; new
+    // entries are written on the writer thread and listing reads on the reader thread, each
+    // through a connection of its own.
     static HistoryPage readPage(const ListDatabase& database, const HistoryQuery& query,
                                 qsizetype limit);
 
     ListDatabase _database;
     ReaderThread _reader;
+    ReaderThread _writer;
 };
 
 } // namespace veltrane

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -100,8 +101,13 @@ public:
     // Puts the entry at the front of the stored history, whatever its timestamp; the stored
     // entries are kept as they are, readable or not.
     virtual QCoro::Task<> saveHistory(ScrapeHistory history) = 0;
-    // Puts the entries at the front in one write, the first of them first.
-    virtual QCoro::Task<> saveHistoryEntries(QList<ScrapeHistory> entries) = 0;
+    // Puts the entries at the front in one write, the first of them first, waiting for
+    // another process's change at most busyWait (absent: the store's own wait) before it
+    // fails with StoreBusyException. The write keeps off the caller's thread, so a busy store
+    // holds up the writer alone.
+    virtual QCoro::Task<>
+    saveHistoryEntries(QList<ScrapeHistory> entries,
+                       std::optional<std::chrono::milliseconds> busyWait = std::nullopt) = 0;
     // Entries that cannot be read stay stored.
     virtual QCoro::Task<> deleteHistoryItem(QString id) = 0;
     virtual QCoro::Task<> clearHistory() = 0;

@@ -1,6 +1,5 @@
 #include "domain/usecases/scrape_use_case.h"
 
-#include "domain/usecases/history_chunk_writer.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include <tessivo/exceptions.h>
 
@@ -157,7 +156,8 @@ ScrapeUseCase::apiKeyUnlessStopped(const tessivo::StopToken& stop) {
 QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customInstructions,
                                                tessivo::FieldSchema schema, tessivo::UrlSource urls,
                                                Options options, bool skipDone,
-                                               StreamCallbacks callbacks) {
+                                               StreamCallbacks callbacks,
+                                               HistoryChunkWriter::Settings writing) {
     const tessivo::StopToken stop = options.stop;
     StreamedRun run;
     std::optional<QString> apiKey;
@@ -173,7 +173,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
         co_return run;
     }
 
-    HistoryChunkWriter history(*_scraper);
+    HistoryChunkWriter history(*_scraper, writing, callbacks.onHistoryTrouble);
     // The engine numbers the URLs it takes; skipped ones never reach it, so each URL in
     // progress remembers its place in the input.
     QHash<qsizetype, qsizetype> inputIndexOf;
@@ -181,6 +181,12 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
     qsizetype handedOut = 0;
     tessivo::UrlSource next = [&]() -> QCoro::Task<std::optional<QString>> {
         for (;;) {
+            // What finishes must be recorded somewhere: while the store takes nothing, the
+            // run ends with what it has rather than hold every result in memory.
+            if (history.givenUp()) {
+                run.historyGaveUp = true;
+                co_return std::nullopt;
+            }
             std::optional<QString> url = co_await urls();
             if (!url)
                 co_return std::nullopt;
@@ -223,7 +229,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
     run.stopped = stop.isStopped();
     // What finished is recorded whatever ended the run.
     try {
-        co_await history.finish();
+        co_await history.finish(run.stopped);
     } catch (const HistoryNotRecordedException&) {
         run.notRecorded = std::current_exception();
     }

@@ -2,6 +2,7 @@
 
 #include "domain/repositories/scraper_repository.h"
 #include "domain/repositories/settings_repository.h"
+#include "domain/usecases/history_chunk_writer.h"
 
 #include <memory>
 
@@ -30,6 +31,8 @@ struct StreamedRun {
     qint64 responseTokens = 0;
     qint64 skipped = 0; // URLs whose latest entry already had data for the schema
     bool stopped = false;
+    // The history stayed unwritable, so the run took no further URL.
+    bool historyGaveUp = false;
     // Why the run ended before its last URL, if it did: output or input that failed, or a
     // failure before any URL started (no API key).
     std::exception_ptr failure;
@@ -65,17 +68,22 @@ public:
     struct StreamCallbacks {
         std::function<void(qsizetype index, const ScrapeHistory& record)> onRecord;
         std::function<void(qsizetype index, const QString& url)> onSkipped;
+        // The history could not be written, in the store's words: told once per run of
+        // failures, while the writes are tried again.
+        std::function<void(const QString& cause)> onHistoryTrouble;
     };
 
     // Extracts every URL that urls yields, at most concurrency at once, and records each as it
     // finishes, a chunk of entries per write (HistoryChunkWriter). Only the URLs in progress
     // are held. With skipDone, a URL whose latest entry has data for the same fields (names
     // and types, in order) is skipped. Stopping options.stop starts no further URL; what
-    // finished is recorded. A failure of onRecord (output that cannot be written) or of urls
-    // starts no further URL. Failures come back in the run, beside its counts, never raised.
+    // finished is recorded. A failure of onRecord (output that cannot be written) or of urls,
+    // or a history that stays unwritable, starts no further URL. Failures come back in the
+    // run, beside its counts, never raised.
     QCoro::Task<StreamedRun> stream(int concurrency, QString customInstructions,
                                     tessivo::FieldSchema schema, tessivo::UrlSource urls,
-                                    Options options, bool skipDone, StreamCallbacks callbacks);
+                                    Options options, bool skipDone, StreamCallbacks callbacks,
+                                    HistoryChunkWriter::Settings writing = {});
 
     // Whether the two schemas ask for the same fields: names and types in order, the types
     // in any letter case as the engine reads them.

@@ -151,8 +151,12 @@ Item {
     UrlListImport {
         id: urlImport
         lines: urlFields
-        onImported: count => page.message(count === 1 ? qsTr("1 URL added")
-                                                       : qsTr("%1 URLs added").arg(page.counted(count)))
+        onImported: (count, warning) => {
+            page.message(count === 1 ? qsTr("1 URL added")
+                                     : qsTr("%1 URLs added").arg(page.counted(count)))
+            if (warning !== "")
+                page.message(warning)
+        }
         onFailed: text => page.message(text)
     }
 

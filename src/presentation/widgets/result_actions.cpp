@@ -38,11 +38,14 @@ QString ResultActions::exportTo(const QUrl& file, const ExtractionResult& result
     else
         text = resultJson(result, 2) + u'\n';
     QSaveFile out(path);
+    const auto failed = [&] {
+        return tr("Could not write %1: %2").arg(QDir::toNativeSeparators(path), out.errorString());
+    };
     if (!out.open(QIODevice::WriteOnly))
-        return out.errorString();
+        return failed();
     out.write(text.toUtf8());
     if (!out.commit())
-        return out.errorString();
+        return failed();
     return {};
 }
 
@@ -60,7 +63,9 @@ void ResultActions::exportTo(const QUrl& file) {
 }
 
 bool ResultActions::fileExists(const QUrl& file) {
-    return QFileInfo::exists(file.toLocalFile());
+    // A link whose target is missing exists too: writing would make its target elsewhere.
+    const QFileInfo info(file.toLocalFile());
+    return info.exists() || info.isSymLink();
 }
 
 QString ResultActions::fileName(const QUrl& file) {

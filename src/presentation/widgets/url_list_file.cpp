@@ -27,13 +27,60 @@ QChar separatorOf(QStringView text) {
     return u',';
 }
 
-QList<QStringList> csvRows(QStringView text, QChar separator) {
+struct CsvTable {
     QList<QStringList> rows;
+    // The lines (from 1) of quotes that were never closed.
+    QList<qsizetype> unterminatedQuotes;
+};
+
+// One past the line break at or after `from` (\r\n, \n or \r), or the text's end.
+qsizetype afterLineBreak(QStringView text, qsizetype from) {
+    for (qsizetype i = from; i < text.size(); ++i) {
+        if (text[i] == u'\n')
+            return i + 1;
+        if (text[i] == u'\r')
+            return i + 1 < text.size() && text[i + 1] == u'\n' ? i + 2 : i + 1;
+    }
+    return text.size();
+}
+
+CsvTable csvRows(QStringView text, QChar separator) {
+    CsvTable table;
     QStringList row;
     QString cell;
     bool quoted = false;
     bool rowStarted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    qsizetype line = 1;
+    qsizetype quoteStart = 0;
+    qsizetype quoteLine = 0;
+    const auto endRow = [&] {
+        if (rowStarted || !cell.isEmpty()) {
+            row << cell;
+            table.rows << row;
+        }
+        row.clear();
+        cell.clear();
+        rowStarted = false;
+    };
+    for (qsizetype i = 0;;) {
+        if (i >= text.size()) {
+            if (!quoted)
+                break;
+            // A quote never closed would make the rest of the file one cell: that cell goes,
+            // the cells before it stay, and reading goes on at the next line. The rest of the
+            // file holds no lone quote (it would have closed this one), so this happens at most
+            // once per stretch of text.
+            table.unterminatedQuotes << quoteLine;
+            quoted = false;
+            cell.clear();
+            if (!row.isEmpty())
+                table.rows << row;
+            row.clear();
+            rowStarted = false;
+            i = afterLineBreak(text, quoteStart);
+            line = quoteLine + 1;
+            continue;
+        }
         const QChar c = text[i];
         if (quoted) {
             if (c == u'"') {
@@ -44,13 +91,17 @@ QList<QStringList> csvRows(QStringView text, QChar separator) {
                     quoted = false;
                 }
             } else {
+                line += c == u'\n';
                 cell += c;
             }
+            ++i;
             continue;
         }
         if (c == u'"') {
             quoted = true;
             rowStarted = true;
+            quoteStart = i;
+            quoteLine = line;
         } else if (c == separator) {
             row << cell;
             cell.clear();
@@ -58,23 +109,16 @@ QList<QStringList> csvRows(QStringView text, QChar separator) {
         } else if (c == u'\n' || c == u'\r') {
             if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
                 ++i;
-            if (rowStarted || !cell.isEmpty()) {
-                row << cell;
-                rows << row;
-            }
-            row.clear();
-            cell.clear();
-            rowStarted = false;
+            ++line;
+            endRow();
         } else {
             cell += c;
             rowStarted = true;
         }
+        ++i;
     }
-    if (rowStarted || !cell.isEmpty()) {
-        row << cell;
-        rows << row;
-    }
-    return rows;
+    endRow();
+    return table;
 }
 
 bool looksLikeAddress(const QString& cell) {
@@ -96,8 +140,13 @@ QStringList urlsFromText(QStringView text) {
     return urls;
 }
 
-QStringList urlsFromCsv(QStringView text) {
-    const auto rows = csvRows(text, separatorOf(text));
+QStringList urlsFromCsv(QStringView text, QStringList* problems) {
+    const CsvTable table = csvRows(text, separatorOf(text));
+    if (problems) {
+        for (const qsizetype line : table.unterminatedQuotes)
+            *problems << QObject::tr("unterminated quote at line %1").arg(line);
+    }
+    const auto& rows = table.rows;
     if (rows.isEmpty())
         return {};
     qsizetype column = 0;
@@ -131,9 +180,14 @@ UrlListFile urlListFromBytes(const QByteArray& bytes, const QString& name) {
         text.remove(0, 1);
     const bool csv =
         QFileInfo(name).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
-    UrlListFile result{csv ? urlsFromCsv(text) : urlsFromText(text), {}};
+    QStringList problems;
+    UrlListFile result{csv ? urlsFromCsv(text, &problems) : urlsFromText(text), {}, {}};
+    const QString skipped = problems.join(QStringLiteral(", "));
+    if (!problems.isEmpty())
+        result.warning = QObject::tr("%1: %2, that cell skipped").arg(name, skipped);
     if (result.urls.isEmpty())
-        result.error = QObject::tr("No URLs in %1").arg(name);
+        result.error = problems.isEmpty() ? QObject::tr("No URLs in %1").arg(name)
+                                          : QObject::tr("No URLs in %1: %2").arg(name, skipped);
     return result;
 }
 
@@ -213,7 +267,7 @@ FileBytes readRegularFile(const QString& path, qint64 maximumBytes,
 UrlListFile readUrlList(const QString& path) {
     FileBytes file = readRegularFile(path, maximumUrlListBytes);
     if (!file.error.isEmpty())
-        return {{}, file.error};
+        return {{}, file.error, {}};
     return urlListFromBytes(file.bytes, QFileInfo(path).fileName());
 }
 

@@ -14,12 +14,15 @@ QStringList urlsFromText(QStringView text);
 // The URLs of a CSV table (quoted cells may hold commas, quotes and line breaks; a semicolon or
 // tab separates the cells when the first line has no comma but one of them): the column
 // headed "url" in any case, else the first column. Without a "url" header the first row is a
-// header unless its first cell looks like an address. Cells are trimmed, empty ones skipped.
-QStringList urlsFromCsv(QStringView text);
+// header unless its first cell looks like an address. Cells are trimmed, empty ones skipped. A
+// quote that is never closed loses its cell alone, and problems gets "unterminated quote at
+// line N".
+QStringList urlsFromCsv(QStringView text, QStringList* problems = nullptr);
 
 struct UrlListFile {
     QStringList urls;
-    QString error; // empty when the file was read
+    QString error;   // empty when the file was read
+    QString warning; // what was skipped in a file that was read, or empty
 };
 
 // Anything longer is not a list of URLs someone means to paste into the window.

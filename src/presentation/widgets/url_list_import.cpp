@@ -25,7 +25,7 @@ void readOnWorker(QPromise<UrlListFile>& promise, const QString& path) {
     if (file.cancelled || promise.isCanceled())
         return;
     if (!file.error.isEmpty()) {
-        promise.addResult(UrlListFile{{}, file.error});
+        promise.addResult(UrlListFile{{}, file.error, {}});
         return;
     }
     promise.addResult(urlListFromBytes(file.bytes, QFileInfo(path).fileName()));
@@ -85,7 +85,7 @@ void UrlListImport::finish() {
     if (_lines)
         _lines->addUrls(std::move(list.urls));
     setProgress(1);
-    emit imported(count);
+    emit imported(count, list.warning);
 }
 
 void UrlListImport::setProgress(double progress) {

@@ -42,7 +42,8 @@ public:
     Q_INVOKABLE void cancel();
 
 signals:
-    void imported(int count);
+    // warning: what the file held that was skipped (an unterminated quote), or empty.
+    void imported(int count, const QString& warning);
     void failed(const QString& message);
     void cancelled();
     void linesChanged();

@@ -31,6 +31,8 @@ struct RetryWait {
     int retry;      // the number of the retry that follows, from 1
     int maxRetries; // 5
     int httpStatus; // what the server answered: 429 is a rate limit
+    // The run's pace at that moment, one request per this long; zero when there is none.
+    std::chrono::milliseconds pace{0};
     // The line the engine logs: "Rate limited: waiting 12 s before retry 2/5"
     QString text() const;
 };

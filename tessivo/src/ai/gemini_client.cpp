@@ -347,11 +347,25 @@ GeminiClient::_generateContent(QString prompt, FieldSchema schema, bool listMode
 QCoro::Task<gemini::GenerateContentResponse>
 GeminiClient::generateWithRetries(QList<gemini::Content> contents,
                                   gemini::GenerationConfig config) {
-    std::chrono::milliseconds waited(0);
+    using Clock = RequestPacer::Clock;
+    // What this URL has waited since the server first asked it to, for a turn of the run's
+    // pace as much as for its own retry delay. Its first turn is not counted: the run serves
+    // the URLs waiting for one in order.
+    milliseconds waited(0);
+    std::exception_ptr lastRefusal;
+    const auto measured = [](Clock::time_point since) {
+        return ceil<milliseconds>(Clock::now() - since);
+    };
     for (int retry = 1;; ++retry) {
-        const auto ticket = co_await _pacer.acquire();
-        if (!ticket)
+        const Clock::time_point asked = Clock::now();
+        const auto ticket = co_await _pacer.acquire(lastRefusal ? asked + (_retry.maxWait - waited)
+                                                                : Clock::time_point::max());
+        if (lastRefusal)
+            waited += measured(asked);
+        if (!ticket && _pacer.dailyQuotaText())
             throw quotaUsedUp();
+        if (!ticket) // the budget ran out waiting for a turn
+            std::rethrow_exception(lastRefusal);
         std::exception_ptr failure;
         std::optional<gemini::GeminiServerException> serverError;
         try {
@@ -381,21 +395,24 @@ GeminiClient::generateWithRetries(QList<gemini::Content> contents,
         const bool retryable = retry_policy::isRetryable(status) && retry <= _retry.maxRetries &&
                                waited + delay <= _retry.maxWait;
         if (status == 429)
-            _pacer.rateLimited(*ticket, retryable ? delay : std::chrono::milliseconds(0),
+            _pacer.rateLimited(*ticket, retryable ? delay : milliseconds(0),
                                advice.perMinuteQuota ? advice.quotaValue : std::nullopt);
         else
             _pacer.finished(*ticket);
         if (!retryable)
             std::rethrow_exception(failure);
+        lastRefusal = failure;
 
-        const RetryWait wait{delay, retry, _retry.maxRetries, status};
+        const RetryWait wait{delay, retry, _retry.maxRetries, status, _pacer.interval()};
         logger().info(wait.text());
         if (_onWait)
             _onWait(wait);
-        waited += delay;
         // A 429 holds back the whole run through the pacer; other answers wait on their own.
-        if (status != 429)
+        if (status != 429) {
+            const Clock::time_point sleeping = Clock::now();
             co_await _pacer.sleep(delay);
+            waited += measured(sleeping);
+        }
     }
 }
 

@@ -30,6 +30,8 @@ public:
     static constexpr const char* listModeOption = "listMode";
     // A list of records needs far more room than one record does.
     static constexpr int listMaxOutputTokens = 8192;
+    // The most records one page's list keeps; the rest are dropped with a warning.
+    static constexpr qsizetype maxListItems = 10000;
 
     // Use AIClientFactory::create, which also opens the model handle.
     GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {},

@@ -2,6 +2,9 @@
 // for {"items": [record, ...]} and the result is the array of normalised records.
 #include "ai/gemini_client.h"
 
+#include <QLocale>
+#include <algorithm>
+
 namespace tessivo {
 
 namespace {
@@ -69,8 +72,17 @@ Json GeminiClient::_parseListResponse(const gemini::GenerateContentResponse& rep
 
 Json GeminiClient::_normalizeListItems(const Json& items, const FieldSchema& schema) {
     Json result = Json::array();
+    // A page's records fit far within this; a reply of hundreds of thousands of empty ones
+    // would only fill the history and the output.
+    if (items.size() > size_t(maxListItems))
+        logger().warning(QStringLiteral("The reply lists %1 items: only the first %2 are kept")
+                             .arg(QLocale(QLocale::English).toString(qint64(items.size())),
+                                  QLocale(QLocale::English).toString(maxListItems)));
+    result.get_ref<Json::array_t&>().reserve(std::min(items.size(), size_t(maxListItems)));
     int dropped = 0;
     for (const Json& item : items) {
+        if (result.size() == size_t(maxListItems))
+            break;
         if (item.is_object())
             result.push_back(_normalizeParsedData(item, schema));
         else if (!item.is_null())

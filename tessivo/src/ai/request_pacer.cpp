@@ -1,6 +1,7 @@
 #include "ai/request_pacer.h"
 
 #include <QCoroTimer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -42,18 +43,33 @@ milliseconds RequestPacer::interval() const {
     return std::max(_userInterval, _learnedInterval);
 }
 
-QCoro::Task<std::optional<RequestPacer::Ticket>> RequestPacer::acquire() {
+QCoro::Task<std::optional<RequestPacer::Ticket>> RequestPacer::acquire(Clock::time_point deadline) {
+    const qint64 waiter = ++_lastWaiter;
+    _queue.push_back(waiter);
+    // However this ends, the place is given up and the next in line looks again.
+    const auto leave = qScopeGuard([this, waiter] {
+        const auto place = std::find(_queue.begin(), _queue.end(), waiter);
+        if (place != _queue.end()) {
+            _queue.erase(place);
+            wakeAll();
+        }
+    });
     for (;;) {
         _stop.throwIfStopped();
         if (_dailyQuotaText)
             co_return std::nullopt;
         const Clock::time_point now = Clock::now();
-        if (now < _pausedUntil) {
-            co_await waitFor(untilThen(_pausedUntil));
+        if (now >= deadline)
+            co_return std::nullopt;
+        if (_queue.front() != waiter) {
+            // Woken when the one before it moves on.
+            co_await waitUntil(Clock::time_point::max(), deadline);
+        } else if (now < _pausedUntil) {
+            co_await waitUntil(_pausedUntil, deadline);
         } else if (_inFlight >= _limit) {
-            co_await waitFor(longestWait);
+            co_await waitUntil(Clock::time_point::max(), deadline);
         } else if (interval() > milliseconds(0) && now < _nextStart) {
-            co_await waitFor(untilThen(_nextStart));
+            co_await waitUntil(_nextStart, deadline);
         } else {
             ++_inFlight;
             if (interval() > milliseconds(0))
@@ -76,7 +92,7 @@ void RequestPacer::rateLimited(const Ticket& ticket, milliseconds delay,
         _limit = std::max(1, _limit / 2);
         _lastCutSequence = _sequence;
     }
-    if (perMinuteQuota && *perMinuteQuota > 0) {
+    if (perMinuteQuota && std::isfinite(*perMinuteQuota) && *perMinuteQuota > 0) {
         const milliseconds learned(
             static_cast<qint64>(std::ceil(60000.0 / *perMinuteQuota * quotaMargin)));
         _learnedInterval = std::max(_learnedInterval, learned);
@@ -101,6 +117,11 @@ QCoro::Task<void> RequestPacer::sleep(milliseconds duration) {
     if (!_dailyQuotaText)
         co_await waitFor(duration);
     _stop.throwIfStopped();
+}
+
+QCoro::Task<void> RequestPacer::waitUntil(Clock::time_point then, Clock::time_point deadline) {
+    const Clock::time_point end = std::min(then, deadline);
+    co_await waitFor(end == Clock::time_point::max() ? longestWait : untilThen(end));
 }
 
 QCoro::Task<void> RequestPacer::waitFor(milliseconds duration) {

@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <chrono>
+#include <deque>
 #include <optional>
 #include <set>
 
@@ -41,9 +42,11 @@ public:
         qint64 sequence = 0;
     };
 
-    // Waits for a request's turn. Nothing when the daily quota is used up; raises
-    // RunStoppedError when the run was stopped.
-    QCoro::Task<std::optional<Ticket>> acquire();
+    // Waits for a request's turn; requests waiting are served in the order they asked.
+    // Nothing when the daily quota is used up (dailyQuotaText() says so) or the deadline
+    // passed first; raises RunStoppedError when the run was stopped.
+    QCoro::Task<std::optional<Ticket>>
+    acquire(Clock::time_point deadline = Clock::time_point::max());
     // Each ticket ends with exactly one of these three.
     void succeeded(const Ticket& ticket);
     // The server's delay holds back every request; the limit is halved once for the requests
@@ -62,6 +65,7 @@ public:
 
 private:
     QCoro::Task<void> waitFor(std::chrono::milliseconds duration);
+    QCoro::Task<void> waitUntil(Clock::time_point then, Clock::time_point deadline);
     void release();
     void wakeAll();
 
@@ -77,6 +81,9 @@ private:
     Clock::time_point _nextStart{};
     std::optional<QString> _dailyQuotaText;
     std::set<QTimer*> _waits;
+    // The requests waiting for a turn, first come first.
+    std::deque<qint64> _queue;
+    qint64 _lastWaiter = 0;
 };
 
 } // namespace tessivo

@@ -219,14 +219,14 @@ QNetworkRequest WebScraper::_buildRequest(const QUrl& url) const {
         {QStringLiteral("Connection"), QStringLiteral("keep-alive")},
         {QStringLiteral("Upgrade-Insecure-Requests"), QStringLiteral("1")},
     };
-    for (const auto& [name, value] : _extraHeaders) {
+    for (const auto& extra : _extraHeaders) {
         auto same = std::find_if(headers.begin(), headers.end(), [&](const auto& header) {
-            return header.first.compare(name, Qt::CaseInsensitive) == 0;
+            return header.first.compare(extra.first, Qt::CaseInsensitive) == 0;
         });
         if (same != headers.end())
-            same->second = value;
+            same->second = extra.second;
         else
-            headers.append({name, value});
+            headers.append(extra);
     }
     QNetworkRequest request(url);
     for (const auto& [name, value] : headers)

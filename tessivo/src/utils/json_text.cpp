@@ -1,20 +1,84 @@
 #include <tessivo/json_text.h>
 #include <tessivo/schema_limits.h>
 
+#include <optional>
 #include <vector>
 
 namespace tessivo {
 
-Json parseJson(std::string_view text) {
-    const auto boundDepth = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens =
-            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= maxJsonDepth)
-            throw Json::parse_error::create(
-                101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels", nullptr);
-        return true;
+namespace {
+
+[[noreturn]] void tooDeep() {
+    throw Json::parse_error::create(
+        101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels", nullptr);
+}
+
+// The nesting depth, and with maxMembers the members of each map, counted in one pass over the
+// text before it is parsed. nlohmann's parser could count them through its callback, but its
+// callback parser looks through the whole enclosing list for a discarded value each time a map
+// inside it closes: a list of n records then costs n² steps.
+void checkLimits(std::string_view text, std::optional<size_t> maxMembers) {
+    struct Open {
+        bool map;
+        size_t members;
     };
-    return Json::parse(text, boundDepth);
+    std::vector<Open> open;
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '{':
+        case '[':
+            if (open.size() >= size_t(maxJsonDepth))
+                tooDeep();
+            open.push_back({c == '{', 0});
+            break;
+        case '}':
+        case ']':
+            if (!open.empty())
+                open.pop_back();
+            break;
+        case ':':
+            // One colon per member of a map, outside texts.
+            if (maxMembers && !open.empty() && open.back().map &&
+                ++open.back().members > *maxMembers)
+                throw Json::parse_error::create(
+                    101, 0, "a map with more than " + std::to_string(*maxMembers) + " members",
+                    nullptr);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// A number past a double's range ends the parse with out_of_range; to a caller it is text
+// that is not JSON it can hold, so it fails as every other such text does.
+Json parseWithinRange(std::string_view text) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::out_of_range& error) {
+        throw Json::parse_error::create(101, 0, error.what(), nullptr);
+    }
+}
+
+} // namespace
+
+Json parseJson(std::string_view text) {
+    checkLimits(text, std::nullopt);
+    return parseWithinRange(text);
 }
 
 Json parseJsonOrDiscarded(std::string_view text) {
@@ -26,34 +90,8 @@ Json parseJsonOrDiscarded(std::string_view text) {
 }
 
 Json parseJsonWithinLimits(std::string_view text, size_t maxMembers) {
-    // Members counted per open map; a list counts nothing.
-    std::vector<size_t> members;
-    const auto bound = [&members, maxMembers](int depth, Json::parse_event_t event, Json&) {
-        switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            if (depth >= maxJsonDepth)
-                throw Json::parse_error::create(
-                    101, 0, "nesting deeper than " + std::to_string(maxJsonDepth) + " levels",
-                    nullptr);
-            members.push_back(0);
-            break;
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            members.pop_back();
-            break;
-        case Json::parse_event_t::key:
-            if (!members.empty() && ++members.back() > maxMembers)
-                throw Json::parse_error::create(
-                    101, 0, "a map with more than " + std::to_string(maxMembers) + " members",
-                    nullptr);
-            break;
-        case Json::parse_event_t::value:
-            break;
-        }
-        return true;
-    };
-    return Json::parse(text, bound);
+    checkLimits(text, maxMembers);
+    return parseWithinRange(text);
 }
 
 QString compactJson(const Json& value) {

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,61 @@ constexpr size_t none = std::string::npos;
 constexpr std::string_view fence = "```\n"; // opens preformatted text
 
 // Marks that stand in the text until the whole page is known: a JSON-LD block's place, and a
-// link's "[", "](" and ")", so that a destination given before can be left out. Control
-// characters never reach the text otherwise.
+// link's "[", "](" and ")", so that a destination given before can be left out. The page's own
+// names, values and text have these bytes replaced on their way in (MarkerFree), so a mark in
+// the text is always one of ours.
 constexpr char jsonLdMark = '\x1d';
 constexpr char linkOpen = '\x1c';
 constexpr char linkTarget = '\x1e';
 constexpr char linkClose = '\x1f';
+
+bool isMarkByte(char c) {
+    return c >= linkOpen && c <= linkClose;
+}
+
+bool hasMarkByte(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), isMarkByte);
+}
+
+// The text with each mark byte as a space: control characters are white space to the writer.
+std::string withoutMarkBytes(std::string_view text) {
+    std::string out(text);
+    std::replace_if(out.begin(), out.end(), isMarkByte, ' ');
+    return out;
+}
+
+// An element's name and attributes as the page gave them, or copies without mark bytes when
+// any holds one (rare, so the common case copies nothing).
+class MarkerFree {
+public:
+    MarkerFree(std::string_view name, Attributes attributes)
+        : _name(name)
+        , _attributes(attributes) {
+        bool marked = hasMarkByte(name);
+        for (auto a = attributes; a && *a && !marked; a += 2)
+            marked = hasMarkByte(view(a[0])) || hasMarkByte(view(a[1]));
+        if (!marked)
+            return;
+        _storage.push_back(withoutMarkBytes(name));
+        for (auto a = attributes; a && *a; a += 2) {
+            _storage.push_back(withoutMarkBytes(view(a[0])));
+            _storage.push_back(withoutMarkBytes(view(a[1])));
+        }
+        for (size_t i = 1; i < _storage.size(); ++i)
+            _pointers.push_back(reinterpret_cast<const xmlChar*>(_storage[i].c_str()));
+        _pointers.push_back(nullptr);
+        _name = _storage.front();
+        _attributes = _pointers.data();
+    }
+    std::string_view name() const { return _name; }
+    Attributes attributes() const { return _attributes; }
+
+private:
+    std::vector<std::string> _storage; // name, then each attribute's name and value
+    std::vector<const xmlChar*> _pointers;
+    std::string_view _name;
+    Attributes _attributes;
+};
 
 // A data-* value longer than this is configuration, not a fact.
 constexpr size_t maxDataAttributeLength = 100;
@@ -347,12 +397,24 @@ public:
         _frames.reserve(64);
     }
 
-    void start(std::string_view name, Attributes attributes);
+    // What the page gives passes through MarkerFree or withoutMarkBytes on its way in.
+    void start(std::string_view name, Attributes attributes) {
+        const MarkerFree page(name, attributes);
+        startMarkerFree(page.name(), page.attributes());
+    }
     void end(std::string_view name);
-    void text(std::string_view text);
+    void text(std::string_view text) {
+        if (hasMarkByte(text))
+            textMarkerFree(withoutMarkBytes(text));
+        else
+            textMarkerFree(text);
+    }
     std::string finish(size_t fitWithin);
 
 private:
+    void startMarkerFree(std::string_view name, Attributes attributes);
+    void textMarkerFree(std::string_view text);
+
     struct Cell {
         size_t start;        // its "| " separator
         size_t contentStart; // its text
@@ -508,7 +570,7 @@ Writer::Frame* Writer::nearest(std::initializer_list<Tag> wanted) {
     return nullptr;
 }
 
-void Writer::start(std::string_view name, Attributes attributes) {
+void Writer::startMarkerFree(std::string_view name, Attributes attributes) {
     if (_skipDepth > 0) {
         ++_skipDepth;
         return;
@@ -970,7 +1032,7 @@ void Writer::endElement(Frame& frame) {
     }
 }
 
-void Writer::text(std::string_view text) {
+void Writer::textMarkerFree(std::string_view text) {
     if (_skipDepth > 0)
         return;
     if (_capture != Capture::none) {
@@ -1010,7 +1072,13 @@ std::string Writer::withJsonLd(const std::string& text) const {
         if (close == none)
             break;
         out.append(text, pos, mark - pos);
-        const std::string& source = _jsonLd[std::stoul(text.substr(mark + 1, close - mark - 1))];
+        pos = close + 1;
+        size_t index = none;
+        const char* first = text.data() + mark + 1;
+        const char* last = text.data() + close;
+        if (std::from_chars(first, last, index).ptr != last || index >= _jsonLd.size())
+            continue; // never written by us: left out
+        const std::string& source = _jsonLd[index];
         Json json = Json::parse(unwrapped(source), nullptr, false);
         if (json.is_discarded()) {
             out += collapsed(source); // not JSON after all: kept as it is
@@ -1018,7 +1086,6 @@ std::string Writer::withJsonLd(const std::string& text) const {
             dropDuplicatedTexts(json, body, text);
             out += json.dump(-1, ' ', false, Json::error_handler_t::replace);
         }
-        pos = close + 1;
     }
     out.append(text, pos);
     return out;

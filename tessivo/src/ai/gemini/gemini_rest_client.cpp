@@ -24,6 +24,8 @@ bool isLoopback(const QString& host) {
     return host == QStringLiteral("localhost") || QHostAddress(host).isLoopback();
 }
 
+} // namespace
+
 QUrl checkedBaseUrl(const QString& text) {
     QUrl url(text, QUrl::StrictMode);
     const bool secure = url.scheme() == QStringLiteral("https");
@@ -37,6 +39,8 @@ QUrl checkedBaseUrl(const QString& text) {
         url.setPath(url.path().chopped(1));
     return url;
 }
+
+namespace {
 
 std::optional<Json> decode(const QByteArray& body) {
     try {
@@ -73,7 +77,9 @@ void readDetails(const Json& details, RetryAdvice& advice) {
                 bool isNumber = false;
                 const double value =
                     fromUtf8(violation.value("quotaValue", std::string())).toDouble(&isNumber);
-                if (isNumber && value > 0) {
+                // Below one request a minute the pace would stall a run for hours: such a
+                // value is ignored, and the retry delay alone holds the run back.
+                if (isNumber && std::isfinite(value) && value >= minPerMinuteQuota) {
                     advice.quotaValue = value;
                     advice.perMinuteQuota = true;
                 }
@@ -82,8 +88,8 @@ void readDetails(const Json& details, RetryAdvice& advice) {
     }
 }
 
-// The API's error body is {"error": {"code", "message", "status", "details"}}; anything
-// else (a proxy's page, say) is reported by its HTTP status.
+} // namespace
+
 GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body,
                                     RetryAdvice advice) {
     const auto json = decode(body);
@@ -103,24 +109,26 @@ GeminiServerException errorFromBody(int httpStatus, const QString& reason, const
     return GeminiServerException(message, httpStatus, QString(), advice);
 }
 
-// Retry-After: delay-seconds or an HTTP date (RFC 9110).
 std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header) {
     const QString text = QString::fromLatin1(header).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool isNumber = false;
-    const qint64 seconds = text.toLongLong(&isNumber);
-    if (isNumber)
-        return seconds >= 0 ? std::optional(std::chrono::milliseconds(seconds * 1000))
-                            : std::nullopt;
+    const bool digitsOnly =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (digitsOnly) {
+        // Digits beyond what a qint64 holds are a delay far over any budget all the same.
+        bool fits = false;
+        const qint64 seconds = text.toLongLong(&fits);
+        if (!fits || seconds > longestServerDelay.count() / 1000)
+            return longestServerDelay;
+        return std::chrono::milliseconds(seconds * 1000);
+    }
     const QDateTime when = QDateTime::fromString(text, Qt::RFC2822Date);
     if (!when.isValid())
         return std::nullopt;
-    return std::chrono::milliseconds(
-        std::max<qint64>(0, QDateTime::currentDateTimeUtc().msecsTo(when)));
+    return std::clamp(std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(when)),
+                      std::chrono::milliseconds(0), longestServerDelay);
 }
-
-} // namespace
 
 std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
     // google.protobuf.Duration in JSON: decimal seconds with an "s", such as "58s" or "1.5s".
@@ -128,8 +136,12 @@ std::optional<std::chrono::milliseconds> parseDuration(const QString& text) {
         return std::nullopt;
     bool isNumber = false;
     const double seconds = text.chopped(1).toDouble(&isNumber);
-    if (!isNumber || seconds < 0 || seconds > 86400.0 * 366)
+    // NaN compares false with everything: only a finite, non-negative number is a delay.
+    if (!isNumber || !std::isfinite(seconds) || !(seconds >= 0))
         return std::nullopt;
+    const double longest = double(longestServerDelay.count()) / 1000;
+    if (seconds >= longest)
+        return longestServerDelay;
     return std::chrono::milliseconds(static_cast<qint64>(std::ceil(seconds * 1000)));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/gemini/gemini_exceptions.h"
 #include <tessivo/json_text.h>
 #include <tessivo/stop_token.h>
 
@@ -15,8 +16,28 @@ class QNetworkReply;
 
 namespace tessivo::gemini {
 
-// A google.protobuf.Duration in its JSON form ("58s", "1.5s"); nothing when unreadable.
+// The longest delay read from a server: anything longer (up to overflowing numbers) is cut
+// to it, which is far over any retry budget and so ends the retries at once.
+constexpr std::chrono::milliseconds longestServerDelay = std::chrono::hours(24);
+
+// A per-minute quota below this is not taken as a pace (see readDetails in the source).
+constexpr double minPerMinuteQuota = 1.0;
+
+// A google.protobuf.Duration in its JSON form ("58s", "1.5s"); nothing when unreadable, not
+// finite or negative, and at most longestServerDelay.
 std::optional<std::chrono::milliseconds> parseDuration(const QString& text);
+
+// Retry-After: delay-seconds or an HTTP date (RFC 9110); nothing when unreadable.
+std::optional<std::chrono::milliseconds> retryAfterOf(const QByteArray& header);
+
+// The API's error body is {"error": {"code", "message", "status", "details"}}; anything
+// else (a proxy's page, say) is reported by its HTTP status.
+GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body,
+                                    RetryAdvice advice);
+
+// The base URL as the client uses it; raises std::invalid_argument for one that is not https
+// (plain http only for a loopback host).
+QUrl checkedBaseUrl(const QString& text);
 
 // One request pipeline for the Gemini REST API: build the request, send it under a time
 // limit, check the status, parse the body, and turn an error body into GeminiServerException.
