@@ -4,7 +4,9 @@
 #include "fuzz_input.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -28,6 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PreferencesStore store;
     {
+        QDir().mkpath(QFileInfo(store.filePath()).path());
         QFile file(store.filePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
