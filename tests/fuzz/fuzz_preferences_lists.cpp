@@ -12,17 +12,12 @@
 
 using namespace veltrane;
 
-namespace {
-
-QTemporaryDir* home;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzz::quietLogs();
     static QCoreApplication app(*argc, *argv);
-    home = new QTemporaryDir;
-    qputenv("XDG_CONFIG_HOME", home->path().toUtf8());
+    // Removed again when the fuzzer exits.
+    static QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(false);
     return 0;
 }
