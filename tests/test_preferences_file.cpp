@@ -72,6 +72,19 @@ private slots:
                                 << QStringLiteral("it holds binary data");
         QTest::newRow("broken UTF-8") << QByteArray("[General]\nsaved_schemas=\xc3\x28\n")
                                       << QStringLiteral("it is not UTF-8 text");
+        // Qt would reserve room for every item such a value claims, or recurse as deep as it
+        // nests, before finding the bytes are not there.
+        const QString claimsMore = QStringLiteral("it holds a stored value that claims more than it holds");
+        QTest::newRow("a list claiming four billion items")
+            << QByteArray("[General]\nsaved_schemas=@Variant(\\0\\0\\0\\t\\xff\\xff\\xff\\xff)\n")
+            << claimsMore;
+        QTest::newRow("a quoted item spelled in escapes")
+            << QByteArray("[General]\nscrape_templates=\"a\", \"\\x40Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\"\n")
+            << claimsMore;
+        QByteArray nested = "[General]\nsaved_schemas=@Variant(";
+        for (int depth = 0; depth < 40; ++depth)
+            nested += "\\0\\0\\0\\t\\0\\0\\0\\x1";
+        QTest::newRow("lists nested forty deep") << nested + "\\0\\0\\0\\x1\\x1)\n" << claimsMore;
     }
 
     void anUnreadableFileIsKeptAsideNeverRewritten() {
@@ -99,6 +112,18 @@ private slots:
         // The next change starts a new file.
         store.writeList(key, {QStringLiteral("{}")});
         QCOMPARE(*store.readList(key), QStringList{QStringLiteral("{}")});
+    }
+
+    // A value stored in Qt's own stream form that holds what it claims is read as before.
+    void aStreamedValueThatHoldsWhatItClaimsStillReads() {
+        QVERIFY(QDir().mkpath(folder()));
+        QFile file(_home.iniPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        // A QVariantList of the texts "a" and "b".
+        file.write("[General]\nsaved_schemas=@Variant(\\0\\0\\0\\t\\0\\0\\0\\x2"
+                   "\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x61\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x62)\n");
+        file.close();
+        QCOMPARE(*PreferencesStore().readList(key), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     }
 
     void aLockPathThatIsAFolderIsNamedAtOnce() {

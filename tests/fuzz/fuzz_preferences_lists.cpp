@@ -25,16 +25,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PreferencesStore store;
     {
-        QDir().mkpath(QFileInfo(store.filePath()).path());
+        // A fresh folder each time: an unreadable file is set aside beside it.
+        QDir folder(QFileInfo(store.filePath()).path());
+        folder.removeRecursively();
+        folder.mkpath(QStringLiteral("."));
         QFile file(store.filePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             return 0;
         file.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    for (const char* key : {"scrape_history", "saved_schemas", "scrape_templates"}) {
-        const QString name = QString::fromLatin1(key);
-        store.readList(name);
-        store.listReadsWhole(name);
+    try {
+        for (const char* key : {"scrape_history", "saved_schemas", "scrape_templates"}) {
+            const QString name = QString::fromLatin1(key);
+            store.readList(name);
+            store.listReadsWhole(name);
+        }
+    } catch (const std::exception&) { // a file that is not text is set aside, and says so
     }
     return 0;
 }
