@@ -38,6 +38,7 @@ class TestScrapeController : public QObject {
     std::unique_ptr<QSignalSpy> _messages;
     std::unique_ptr<QSignalSpy> _results;
     QList<bool> _busy; // every change of the busy flag
+    bool _brokenMends = false; // the model then reads the broken page too
 
     QString page(const char* name) const { return _pages.url(QStringLiteral("/") + name); }
 
@@ -78,9 +79,11 @@ private slots:
                                           "about desk lamps and their prices.</p></body></html>");
             });
         }
-        _gemini.setResponder([](const GeminiRequest& request) {
+        _gemini.setResponder([this](const GeminiRequest& request) {
             const QString prompt = request.prompt();
-            for (const char* title : {"ALPHA", "BETA"}) {
+            for (const char* title : {"ALPHA", "BETA", "BROKEN"}) {
+                if (title == std::string_view("BROKEN") && !_brokenMends)
+                    continue;
                 if (prompt.contains(QLatin1String(title)))
                     return GeminiReply::text(
                         QStringLiteral(R"({"title":"%1"})").arg(QLatin1String(title)));
@@ -98,6 +101,7 @@ private slots:
         _messages = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::message);
         _results = std::make_unique<QSignalSpy>(_controller.get(), &ScrapeController::resultReady);
         _busy.clear();
+        _brokenMends = false;
         ScrapingLoadingNotifier* loading = _state->scrapingLoading();
         connect(loading, &ScrapingLoadingNotifier::loadingChanged, this,
                 [this, loading] { _busy.append(loading->loading()); });
@@ -169,14 +173,44 @@ private slots:
                  QStringLiteral("Gemini API error: Request contains an invalid argument."));
         QCOMPARE(messages(), QStringList{"1 of 3 pages failed"});
 
-        // "Retry failed pages" runs that page alone, the same way.
+        // "Retry failed pages" runs that page alone, the same way, and puts its new outcome
+        // in its place: the good pages stay.
         awaitTask(_controller->retryFailedAsync());
         QCOMPARE(_results->size(), 2);
-        QCOMPARE(_controller->result()->jsonText(), QStringLiteral("null"));
+        QCOMPARE(shownData(), (QStringList{R"({"title":"BETA"})", "null", R"({"title":"ALPHA"})"}));
         QCOMPARE(_state->history()->count(), 4);
         QCOMPARE(_state->history()->held().first().url(), page("broken"));
         QCOMPARE(messages().last(),
                  QStringLiteral("Error: Gemini API error: Request contains an invalid argument."));
+
+        // Mended, it gives data in place, and no failure is left to retry.
+        _brokenMends = true;
+        awaitTask(_controller->retryFailedAsync());
+        QCOMPARE(shownData(),
+                 (QStringList{R"({"title":"BETA"})", R"({"title":"BROKEN"})", R"({"title":"ALPHA"})"}));
+        QCOMPARE(shownUrls(), (QStringList{page("beta"), page("broken"), page("alpha")}));
+        QVERIFY(_controller->failures().isEmpty());
+        QCOMPARE(_controller->result()->jsonText().count(QStringLiteral("\"url\"")), 3);
+    }
+
+    // A line that is no URL fails alone: it is a failed record with its reason, its line is
+    // marked, and the pages after it still run; a retried line that gives data loses its mark.
+    void aBadLineFailsAloneAndIsMarked() {
+        QSignalSpy lines(_controller.get(), &ScrapeController::lineOutcome);
+        run({QStringLiteral("not a url"), page("alpha"), QString(), page("beta")});
+
+        QCOMPARE(shownData(), (QStringList{"null", R"({"title":"ALPHA"})", R"({"title":"BETA"})"}));
+        const QString reason = _controller->result()->result().at(0).errorText();
+        QVERIFY2(reason.contains(QStringLiteral("Invalid URL")), qPrintable(reason));
+        QHash<int, QString> marks;
+        for (const auto& arguments : lines)
+            marks.insert(arguments[0].toInt(), arguments[1].toString());
+        QCOMPARE(marks.keys().size(), 3);
+        QCOMPARE(marks.value(0), reason);
+        QCOMPARE(marks.value(1), QString());
+        QCOMPARE(marks.value(3), QString());
+        QCOMPARE(messages(), QStringList{"1 of 3 pages failed"});
+        QCOMPARE(_state->history()->count(), 3);
     }
 
     // One press of "Add another URL" too many must not fail the batch: blank lines are no
@@ -232,11 +266,15 @@ private slots:
 
         QCOMPARE(_results->size(), 1);
         QCOMPARE(shownData(), (QStringList{R"({"title":"ALPHA"})", R"({"title":"BETA"})"}));
-        QCOMPARE(messages().size(), 1);
+        // Told at the first failed write, and again at the end with what stayed unwritten.
+        QCOMPARE(messages().size(), 2);
         QVERIFY2(messages().first().startsWith(QStringLiteral(
-                     "Error: Exception: The results could not be recorded in the history: ")),
+                     "Error: the results cannot be recorded in the history, trying again: ")),
                  qPrintable(messages().first()));
         QVERIFY2(messages().first().contains(_home.databasePath()), qPrintable(messages().first()));
+        QVERIFY2(messages().last().startsWith(QStringLiteral(
+                     "Error: 2 results could not be recorded in the history: ")),
+                 qPrintable(messages().last()));
         // The calls were made and paid for, so their usage is still reported.
         QVERIFY2(_controller->usageText().startsWith(
                      QStringLiteral("2 pages, 2 with data, 200 prompt tokens")),

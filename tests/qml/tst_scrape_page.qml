@@ -455,9 +455,12 @@ TestCase {
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction failed"), 20000)
         verify(find.all(item => item.text === url && item.visible).length >= 1)
+        // In the list of failed pages, and under its line among the URLs.
         verify(find.all(item => item.visible
-                        && String(item.text).includes("Request contains an invalid argument.")).length === 1,
+                        && String(item.text).includes("Request contains an invalid argument.")).length === 2,
                "the reason under its URL")
+        compare(find.one("https://example.com/item1").Accessible.description,
+                "Gemini API error: Request contains an invalid argument.")
         find.click("Retry failed pages")
         tryVerify(() => !find.shows("Extraction failed") && find.shows("TITLE"), 20000)
         compare(testServers.pageRequests("/refused"), 2)

@@ -35,8 +35,9 @@ QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 p
 
 } // namespace
 
-QString StreamedRun::usageSummary() const {
-    return usageSummaryOf(pages, pages, pagesWithData, promptTokens, responseTokens);
+QString StreamedRun::usageSummary(std::optional<qint64> requested) const {
+    const qint64 asked = stopped && requested ? std::max(*requested - skipped, pages) : pages;
+    return usageSummaryOf(pages, asked, pagesWithData, promptTokens, responseTokens);
 }
 
 int ScrapeRun::pagesWithData() const {

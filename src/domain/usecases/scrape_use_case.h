@@ -39,7 +39,9 @@ struct StreamedRun {
     // A HistoryNotRecordedException when some entries could not be recorded.
     std::exception_ptr notRecorded;
 
-    QString usageSummary() const;
+    // requested: the URLs the run was given, when known; after a stop the summary then
+    // says how many were left, as ScrapeRun's does.
+    QString usageSummary(std::optional<qint64> requested = std::nullopt) const;
 };
 
 // Runs an extraction with the saved API key and records one history entry per URL.

@@ -91,6 +91,7 @@ Item {
     }
 
     function start() {
+        urlFields.clearProblems()
         controller.handleScrape(urlTexts(), currentSchema(), instructions.text,
                                 advanced.useJavaScript, advanced.concurrency,
                                 advanced.leanPageText, advanced.listMode)
@@ -181,6 +182,7 @@ Item {
                 page.message(qsTr("Extraction finished: the result is on the New Scrape page"))
         }
         onMessage: text => page.message(text)
+        onLineOutcome: (line, problem) => urlFields.setProblem(line, problem)
     }
 
     NameDialog {
@@ -336,11 +338,13 @@ Item {
                     Loader {
                         id: resultLoader
 
-                        active: page.mode === "result"
+                        // Records show as their pages finish, while the run goes on.
+                        active: page.mode === "result" || (page.busy && page.result.count > 0)
                         visible: active
                         Layout.fillWidth: true
                         sourceComponent: ResultSection {
                             result: controller.result // qmllint disable unqualified
+                            running: page.busy // qmllint disable unqualified
                             usageText: controller.usageText // qmllint disable unqualified
                             viewerMaxHeight: Math.max(240, scroller.height - 220) // qmllint disable unqualified
                             onStartNew: {

@@ -10,6 +10,7 @@
 #include <tessivo/json_text.h>
 
 #include <QPointer>
+#include <numeric>
 
 namespace veltrane {
 
@@ -31,9 +32,17 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
                                                   QString customInstructions, bool useJavaScript,
                                                   int concurrency, bool leanPageText,
                                                   bool listMode) {
-    // A blank line is a line too many, not a page: one would fail the whole batch.
-    urls.removeIf([](const QString& url) { return url.trimmed().isEmpty(); });
-    if (urls.isEmpty()) {
+    // A blank line is a line too many, not a page. Each page remembers its line, so that a
+    // failure can be marked where it was typed.
+    QStringList pages;
+    QList<int> lines;
+    for (int line = 0; line < urls.size(); ++line) {
+        if (urls[line].trimmed().isEmpty())
+            continue;
+        pages << urls[line];
+        lines << line;
+    }
+    if (pages.isEmpty()) {
         emit message(tr("Please enter at least one URL"));
         co_return;
     }
@@ -47,97 +56,159 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
         co_return;
     }
     _lastRun = {schema, customInstructions, useJavaScript, concurrency, leanPageText, listMode};
+    _lineOf = lines;
+    _result->clear();
     _result->setFields(schema.names());
-    ScrapeUseCase::Options options;
-    options.useJavaScript = useJavaScript;
-    options.leanPageText = leanPageText;
-    options.listMode = listMode;
-    options.requestsPerMinute = _state.requestsPerMinute();
-    _stop = options.stop;
-    ScrapingLoadingNotifier* loading = _state.scrapingLoading();
-    loading->setLoading(true, _stop);
-    co_await runExtraction(std::move(urls), std::move(schema), std::move(customInstructions),
-                           std::move(options), concurrency);
-    loading->setLoading(false);
+    QList<qsizetype> places(pages.size());
+    std::iota(places.begin(), places.end(), 0);
+    co_await runExtraction(std::move(pages), std::move(places));
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> given(std::optional<QString> url) {
+    co_return url;
+}
+
+} // namespace
+
 // Never fails: a failure becomes the "Error: " message. The controller may go with its page
-// meanwhile; the run still ends and the flag still drops.
-QCoro::Task<> ScrapeController::runExtraction(QStringList urls, tessivo::FieldSchema schema,
-                                              QString customInstructions,
-                                              ScrapeUseCase::Options options, int concurrency) {
+// meanwhile; the run still ends, is recorded, and the flag still drops.
+QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype> places) {
+    const RunRequest request = _lastRun;
+    ScrapeUseCase::Options options;
+    options.useJavaScript = request.useJavaScript;
+    options.leanPageText = request.leanPageText;
+    options.listMode = request.listMode;
+    options.requestsPerMinute = _state.requestsPerMinute();
+    _stop = options.stop;
+    const tessivo::StopToken stop = options.stop;
+    ScrapingLoadingNotifier* loading = _state.scrapingLoading();
+    loading->setLoading(true, _stop);
+
     QPointer<ScrapeController> self(this);
     AppState& state = _state;
-    setPages(0, urls.size() > 1 ? int(urls.size()) : 0);
+    const qsizetype requested = urls.size();
+    setPages(0, requested > 1 ? int(requested) : 0);
     setUsageText(QString());
     setWaitText(QString());
-    setFailures({});
-    options.onProgress = [self](int done, int total) {
-        if (self) {
-            self->setPages(done, total);
-            self->setWaitText(QString());
-        }
-    };
     options.onRetryWait = [self](const tessivo::RetryWait& wait) {
         if (self)
             self->setWaitText(wait.text());
     };
-    const tessivo::StopToken stop = options.stop;
+
+    // The URLs are handed out one at a time; only those in progress are held by the run.
+    auto queue = std::make_shared<std::pair<QStringList, qsizetype>>(std::move(urls), 0);
+    tessivo::UrlSource source = [queue] {
+        auto& [list, next] = *queue;
+        return given(next < list.size() ? std::optional<QString>(list[next++]) : std::nullopt);
+    };
+    qsizetype failed = 0;
+    QString lastFailure;
+    ScrapeUseCase::StreamCallbacks callbacks;
+    callbacks.onRecord = [self, places, requested, &failed, &lastFailure](
+                             qsizetype index, const ScrapeHistory& record) {
+        if (!record.hasData()) {
+            ++failed;
+            lastFailure = record.errorMessage().value_or(QStringLiteral("No data"));
+        }
+        if (!self)
+            return;
+        const qsizetype place = places.value(index, index);
+        self->_result->add(ResultRecord::fromHistory(record, place));
+        self->setPages(self->_pagesDone + 1, requested > 1 ? int(requested) : 0);
+        self->setWaitText(QString());
+        const int line = int(self->_lineOf.value(place, -1));
+        if (line >= 0)
+            emit self->lineOutcome(line, record.hasData() ? QString()
+                                                          : record.errorMessage().value_or(
+                                                                QStringLiteral("No data")));
+    };
+    callbacks.onHistoryTrouble = [self](const QString& cause) {
+        if (self)
+            emit self->message(QStringLiteral("Error: the results cannot be recorded in the "
+                                              "history, trying again: ") +
+                               cause);
+    };
+
     QStringList messages;
+    StreamedRun done;
     try {
-        ScrapeRun done;
-        try {
-            // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary
-            // twice.
-            auto running = state.services().scrapeUseCase().run(concurrency, customInstructions,
-                                                                schema, urls, std::move(options));
-            done = co_await running;
-        } catch (const HistoryNotRecordedException& error) {
-            // The model calls are paid for: show their results all the same.
-            done.records = error.records();
-            done.tokenUsages = error.tokenUsages();
-            messages << tr("Error: %1").arg(error.toString());
-        }
-        if (stop.isStopped())
-            messages.prepend(tr("Extraction stopped"));
-        if (self && !done.records.isEmpty()) {
-            self->setUsageText(done.usageSummary());
-            self->setFailures(done.records);
-            self->_result->setResult(ExtractionResult::fromHistory(done.records));
-            emit self->resultReady();
-            // Each failure names its page and reason in the list; the bar says it at once.
-            const qsizetype failed = self->_failures.size();
-            if (failed == 1 && done.records.size() == 1)
-                messages << QStringLiteral("Error: ") +
-                                self->_failures.first().toMap().value("reason").toString();
-            else if (failed > 0)
-                messages
-                    << QStringLiteral("%1 of %2 pages failed").arg(failed).arg(done.records.size());
-        }
-        co_await state.history()->refreshAsync();
+        // Named, not a temporary inside the co_await: g++ 12 may destroy such a temporary
+        // twice.
+        auto running = state.services().scrapeUseCase().stream(
+            request.concurrency, request.customInstructions, request.schema, std::move(source),
+            std::move(options), false, std::move(callbacks), windowHistoryWriting());
+        done = co_await running;
+        if (done.failure)
+            std::rethrow_exception(done.failure);
     } catch (const MissingApiKeyException& error) {
         messages << tr("Error: %1").arg(error.toString()) + QStringLiteral(". ") +
                         tr("Enter your Gemini API key under Settings.");
     } catch (...) {
         messages << tr("Error: %1").arg(tessivo::errorText(std::current_exception()));
     }
+    if (done.historyGaveUp)
+        messages << QStringLiteral("The history stayed unwritable, so no further URL was "
+                                   "started: make room, then retry");
+    if (done.notRecorded) {
+        try {
+            std::rethrow_exception(done.notRecorded);
+        } catch (const HistoryNotRecordedException& error) {
+            const qsizetype count = error.records().size();
+            messages << QStringLiteral("Error: %1 %2 could not be recorded in the history: %3")
+                            .arg(QLocale(QLocale::English).toString(count),
+                                 count == 1 ? QStringLiteral("result")
+                                            : QStringLiteral("results"),
+                                 error.cause());
+        }
+    }
+    if (stop.isStopped())
+        messages.prepend(tr("Extraction stopped"));
+    if (done.pages > 0) {
+        if (self) {
+            self->setUsageText(done.usageSummary(requested));
+            self->setFailures();
+            emit self->resultReady();
+        }
+        // Each failure names its page and reason in the list; the bar says it at once.
+        if (failed == 1 && done.pages == 1)
+            messages << QStringLiteral("Error: ") + lastFailure;
+        else if (failed > 0)
+            messages << QStringLiteral("%1 of %2 pages failed").arg(failed).arg(done.pages);
+        // Before the flag drops: a window closing at the end of the run sees its entries.
+        co_await state.history()->refreshAsync();
+    }
+    loading->setLoading(false);
     if (!self)
         co_return;
     setPages(0, 0);
     setWaitText(QString());
-    for (const QString& text : messages)
+    for (const QString& text : std::as_const(messages))
         emit message(text);
+}
+
+HistoryWriting ScrapeController::windowHistoryWriting() {
+    // Small chunks: a window killed midway keeps all but its last moments.
+    HistoryWriting writing;
+    writing.chunkSize = 10;
+    writing.delay = std::chrono::milliseconds(250);
+    return writing;
 }
 
 QCoro::Task<> ScrapeController::retryFailedAsync() {
     QStringList urls;
-    for (const QVariant& failure : std::as_const(_failures))
-        urls << failure.toMap().value(QStringLiteral("url")).toString();
+    QList<qsizetype> places;
+    for (const auto& record : _result->result().records()) {
+        if (record->failed()) {
+            urls << record->url;
+            places << record->index;
+        }
+    }
     if (urls.isEmpty())
         co_return;
-    const RunRequest run = _lastRun;
-    co_await handleScrapeAsync(std::move(urls), run.schema, run.customInstructions,
-                               run.useJavaScript, run.concurrency, run.leanPageText, run.listMode);
+    // The failed rows are replaced in place; the good ones stay.
+    co_await runExtraction(std::move(urls), std::move(places));
 }
 
 QCoro::Task<QVariant> ScrapeController::browseSchemasAsync() {
@@ -177,14 +248,13 @@ void ScrapeController::setWaitText(const QString& text) {
     emit waitTextChanged();
 }
 
-void ScrapeController::setFailures(const QList<ScrapeHistory>& records) {
+void ScrapeController::setFailures() {
     QVariantList failures;
-    for (const auto& record : records) {
-        if (record.hasData())
+    for (const auto& record : _result->result().records()) {
+        if (!record->failed())
             continue;
-        failures.append(QVariantMap{
-            {QStringLiteral("url"), record.url()},
-            {QStringLiteral("reason"), record.errorMessage().value_or(QStringLiteral("No data"))}});
+        failures.append(QVariantMap{{QStringLiteral("url"), record->url},
+                                    {QStringLiteral("reason"), record->errorText()}});
     }
     if (failures == _failures)
         return;

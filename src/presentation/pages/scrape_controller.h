@@ -71,19 +71,23 @@ signals:
     void resultReady();
     void message(const QString& text);
     void pagesChanged();
+    // Line `line` of the URLs given to handleScrape ran: problem says why its page failed,
+    // empty when it gave data.
+    void lineOutcome(int line, const QString& problem);
     void usageTextChanged();
     void waitTextChanged();
     void failuresChanged();
 
 private:
     QCoro::Task<QVariant> browse(ListNotifier* notifier, bool emptyMeansNothing);
-    QCoro::Task<> runExtraction(QStringList urls, tessivo::FieldSchema schema,
-                                QString customInstructions, ScrapeUseCase::Options options,
-                                int concurrency);
+    // Runs urls as _lastRun asks; places: each URL's record index in the result.
+    QCoro::Task<> runExtraction(QStringList urls, QList<qsizetype> places);
+    static HistoryWriting windowHistoryWriting();
     void setPages(int done, int total);
     void setUsageText(const QString& text);
     void setWaitText(const QString& text);
-    void setFailures(const QList<ScrapeHistory>& records);
+    // From the result's failed records.
+    void setFailures();
 
     // What the last run was asked, so that its failed pages can run again the same way.
     struct RunRequest {
@@ -102,6 +106,7 @@ private:
     QString _waitText;
     QVariantList _failures;
     RunRequest _lastRun;
+    QList<int> _lineOf; // the URL line of each record index of the last run
     tessivo::StopToken _stop;
     RunResult* _result = new RunResult(this);
 };

@@ -8,6 +8,8 @@ TextField {
     id: field
 
     property string leadingIcon
+    // Drawn with the danger colour: its content was refused.
+    property bool invalid: false
 
     font.pixelSize: Theme.fontSizeBody
     color: readOnly ? Theme.muted : "white"
@@ -25,8 +27,8 @@ TextField {
         radius: Theme.fieldRadius
         color: Theme.fieldFill
         // A read-only field shows the focus too: the keyboard still stops on it.
-        border.width: field.activeFocus ? 1.5 : (field.enabled ? 1 : 0)
-        border.color: field.activeFocus ? Theme.primary : Theme.faint
+        border.width: field.activeFocus || field.invalid ? 1.5 : (field.enabled ? 1 : 0)
+        border.color: field.activeFocus ? Theme.primary : (field.invalid ? Theme.danger : Theme.faint)
     }
 
     Icon {

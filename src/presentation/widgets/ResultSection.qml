@@ -10,6 +10,8 @@ ColumnLayout {
 
     property RunResult result
     property string usageText
+    // A run still adds records: there is nothing to start anew yet.
+    property bool running: false
     property real viewerMaxHeight: 1e9
     // "tree" or "table".
     property string view: "tree"
@@ -69,6 +71,7 @@ ColumnLayout {
             text: qsTr("Start New")
             iconName: "refresh"
             compact: true
+            visible: !section.running
             onClicked: section.startNew()
         }
     }

@@ -112,58 +112,78 @@ ColumnLayout {
             }
         }
 
-        delegate: RowLayout {
+        delegate: ColumnLayout {
             id: line
 
             required property int index
             required property string text
+            // Why this line's page failed in the last run; empty when it did not.
+            required property string problem
             property alias field: field
             property alias removeButton: removeButton
 
             // Room for the scroll bar beside the lines once they scroll.
             width: ListView.view.width - (lines.overflows ? 12 : 0)
-            spacing: Theme.spacingSmall
+            spacing: 2
 
-            AppTextField {
-                id: field
-
+            RowLayout {
+                spacing: Theme.spacingSmall
                 Layout.fillWidth: true
-                text: line.text
-                placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
-                readOnly: !list.editable
-                leadingIcon: "link"
-                inputMethodHints: Qt.ImhUrlCharactersOnly
-                onTextEdited: {
-                    if (/[\r\n]/.test(text))
-                        list.splitLines(line.index, text)
-                    else
-                        list.urls.setText(line.index, text)
-                }
-                onAccepted: list.submitted()
-                // Tab and Shift+Tab reach the lines out of view.
-                onActiveFocusChanged: {
-                    if (activeFocus)
-                        lines.positionViewAtIndex(line.index, ListView.Contain)
-                }
-                Keys.onTabPressed: event => {
-                    if (removeButton.visible)
-                        removeButton.forceActiveFocus(Qt.TabFocusReason)
-                    else
-                        list.tabFrom(line.index, event)
-                }
-                Keys.onBacktabPressed: event => list.backtabFrom(line.index, event)
-            }
-            IconButton {
-                id: removeButton
 
-                visible: list.urls.count > 1
-                enabled: list.editable
-                iconName: "remove_circle"
-                iconColor: Theme.danger
-                tooltip: qsTr("Remove URL")
-                onClicked: list.removeLine(line.index)
-                Keys.onTabPressed: event => list.tabFrom(line.index, event)
-                Keys.onBacktabPressed: field.forceActiveFocus(Qt.BacktabFocusReason)
+                AppTextField {
+                    id: field
+
+                    Layout.fillWidth: true
+                    invalid: line.problem !== ""
+                    Accessible.description: line.problem
+                    text: line.text
+                    placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)
+                    readOnly: !list.editable
+                    leadingIcon: "link"
+                    inputMethodHints: Qt.ImhUrlCharactersOnly
+                    onTextEdited: {
+                        if (/[\r\n]/.test(text))
+                            list.splitLines(line.index, text)
+                        else
+                            list.urls.setText(line.index, text)
+                    }
+                    onAccepted: list.submitted()
+                    // Tab and Shift+Tab reach the lines out of view.
+                    onActiveFocusChanged: {
+                        if (activeFocus)
+                            lines.positionViewAtIndex(line.index, ListView.Contain)
+                    }
+                    Keys.onTabPressed: event => {
+                        if (removeButton.visible)
+                            removeButton.forceActiveFocus(Qt.TabFocusReason)
+                        else
+                            list.tabFrom(line.index, event)
+                    }
+                    Keys.onBacktabPressed: event => list.backtabFrom(line.index, event)
+                }
+                IconButton {
+                    id: removeButton
+
+                    visible: list.urls.count > 1
+                    enabled: list.editable
+                    iconName: "remove_circle"
+                    iconColor: Theme.danger
+                    tooltip: qsTr("Remove URL")
+                    onClicked: list.removeLine(line.index)
+                    Keys.onTabPressed: event => list.tabFrom(line.index, event)
+                    Keys.onBacktabPressed: field.forceActiveFocus(Qt.BacktabFocusReason)
+                }
+            }
+            AppText {
+                visible: line.problem !== ""
+                text: line.problem
+                color: Theme.danger
+                font.pixelSize: Theme.fontSizeLabel
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+                Layout.leftMargin: Theme.spacingSnug
             }
         }
     }

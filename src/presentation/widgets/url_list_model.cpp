@@ -34,6 +34,8 @@ QVariant UrlListModel::data(const QModelIndex& index, int role) const {
         return {};
     if (role == TextRole || role == Qt::DisplayRole || role == Qt::EditRole)
         return _lines.at(index.row());
+    if (role == ProblemRole)
+        return _problems.value(index.row());
     return {};
 }
 
@@ -46,7 +48,7 @@ bool UrlListModel::setData(const QModelIndex& index, const QVariant& value, int 
 }
 
 QHash<int, QByteArray> UrlListModel::roleNames() const {
-    return {{TextRole, "text"}};
+    return {{TextRole, "text"}, {ProblemRole, "problem"}};
 }
 
 void UrlListModel::setFilled(int filled) {
@@ -62,13 +64,19 @@ void UrlListModel::setText(int row, const QString& text) {
     const int change = int(holdsUrl(text)) - int(holdsUrl(_lines[row]));
     _lines[row] = text;
     const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed, {TextRole});
+    // An edited line is a new page: the old reason no longer applies.
+    if (_problems.remove(row))
+        emit dataChanged(changed, changed, {TextRole, ProblemRole});
+    else
+        emit dataChanged(changed, changed, {TextRole});
     setFilled(_filled + change);
 }
 
 void UrlListModel::insertLines(int row, QStringList lines) {
     if (lines.isEmpty())
         return;
+    // The marks name rows; once rows move they would name the wrong ones.
+    clearProblems();
     const int filled = filledIn(lines);
     beginInsertRows({}, row, row + int(lines.size()) - 1);
     if (row == count())
@@ -91,6 +99,7 @@ void UrlListModel::remove(int row) {
         setText(0, QString());
         return;
     }
+    clearProblems();
     const bool filled = holdsUrl(_lines[row]);
     beginRemoveRows({}, row, row);
     _lines.removeAt(row);
@@ -99,6 +108,7 @@ void UrlListModel::remove(int row) {
 }
 
 void UrlListModel::reset(const QString& text) {
+    _problems.clear();
     beginResetModel();
     _lines = QStringList{text};
     endResetModel();
@@ -129,12 +139,14 @@ void UrlListModel::addUrls(QStringList urls) {
         if (urls.isEmpty())
             urls << QString();
         const int filled = filledIn(urls);
+        _problems.clear();
         beginResetModel();
         _lines = std::move(urls);
         endResetModel();
         setFilled(filled);
         return;
     }
+    clearProblems();
     for (int row = count() - 1; row >= 0; --row) {
         if (!holdsUrl(_lines[row])) {
             beginRemoveRows({}, row, row);
@@ -143,6 +155,23 @@ void UrlListModel::addUrls(QStringList urls) {
         }
     }
     insertLines(count(), std::move(urls));
+}
+
+void UrlListModel::setProblem(int row, const QString& problem) {
+    if (row < 0 || row >= count() || _problems.value(row) == problem)
+        return;
+    if (problem.isEmpty())
+        _problems.remove(row);
+    else
+        _problems.insert(row, problem);
+    emit dataChanged(index(row), index(row), {ProblemRole});
+}
+
+void UrlListModel::clearProblems() {
+    const QList<int> rows = _problems.keys();
+    _problems.clear();
+    for (const int row : rows)
+        emit dataChanged(index(row), index(row), {ProblemRole});
 }
 
 } // namespace veltrane

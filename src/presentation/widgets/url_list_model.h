@@ -8,7 +8,8 @@ namespace veltrane {
 
 // The scrape page's URL lines, one text each, as typed; never empty (one blank line at least).
 // Keeps a running count of the lines that hold a URL, so that adding 10,000 lines costs no
-// recount, and takes many lines at once in one insertion.
+// recount, and takes many lines at once in one insertion. A line whose page failed in the
+// last run carries the reason until it is edited or the lines change.
 class UrlListModel : public QAbstractListModel {
     Q_OBJECT
     QML_ELEMENT
@@ -17,7 +18,7 @@ class UrlListModel : public QAbstractListModel {
     Q_PROPERTY(int filledCount READ filledCount NOTIFY filledCountChanged)
 
 public:
-    enum Role { TextRole = Qt::UserRole };
+    enum Role { TextRole = Qt::UserRole, ProblemRole };
     Q_ENUM(Role)
 
     explicit UrlListModel(QObject* parent = nullptr);
@@ -45,6 +46,10 @@ public:
     Q_INVOKABLE int splitLines(int row, const QString& text);
     // `urls` after the lines that hold one; blank lines go. One insertion, however many.
     void addUrls(QStringList urls);
+    // Marks line `row` with why its page failed; an empty text clears the mark.
+    Q_INVOKABLE void setProblem(int row, const QString& problem);
+    Q_INVOKABLE void clearProblems();
+    Q_INVOKABLE QString problem(int row) const { return _problems.value(row); }
 
 signals:
     void countChanged();
@@ -56,6 +61,7 @@ private:
 
     QStringList _lines;
     int _filled = 0;
+    QHash<int, QString> _problems; // by row
 };
 
 } // namespace veltrane
