@@ -22,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <sys/stat.h>
 
 using namespace veltrane;
@@ -432,6 +433,38 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("holder"));
         awaitTask(history.saveHistory(entry("b", "2025-01-02T00:00:00")));
         QCOMPARE(awaitTask(history.getHistory()).size(), 2);
+    }
+
+    // A change that waits for another process's write waits on the store's thread: the
+    // caller's event loop (the window's) goes on, and the change lands once the lock is free.
+    void changesWaitingForTheDatabaseLeaveTheCallerRunning() {
+        SchemaRepositoryImpl schemas;
+        ScraperRepositoryImpl history;
+        awaitTask(history.saveHistory(entry("a", "2025-01-01T00:00:00")));
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+            other.setDatabaseName(_home.databasePath());
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            auto saving = schemas.saveSchema(SavedSchema(QStringLiteral("s"), {}));
+            auto clearing = history.clearHistory();
+            int ticks = 0;
+            QTimer ticker;
+            connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+            ticker.start(10);
+            QTest::qWait(300);
+            QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+            QVERIFY(!saving.isReady() && !clearing.isReady());
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            other.close();
+            awaitTask(std::move(saving));
+            awaitTask(std::move(clearing));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        QCOMPARE(awaitTask(schemas.getSchemas()).size(), 1);
+        QVERIFY(awaitTask(history.getHistory()).isEmpty());
     }
 
     void lockHeldTooLongFailsClearly() {

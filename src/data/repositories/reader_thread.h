@@ -12,11 +12,11 @@
 
 namespace veltrane {
 
-// Runs a store's reads, or the history's new entries, on a thread of its own: reading a long
-// history takes a while, and a write may wait seconds for another process's change, time that
-// the window must keep drawing through and a run keep extracting through. Other changes stay
-// on the caller's thread, synchronous, so two of them never interleave; SQLite's lock orders
-// them against the writer thread.
+// Runs a store's reads and changes on a thread of its own: reading a long history takes a
+// while, and a write may wait seconds for another process's change, time that the window must
+// keep drawing through and a run keep extracting through. One thread per instance, so what
+// runs on it runs in the order it was asked; SQLite's lock orders it against other threads
+// and processes.
 class ReaderThread {
 public:
     ReaderThread() { _pool.setMaxThreadCount(1); }
@@ -32,7 +32,7 @@ public:
             std::exception_ptr failure;
         };
         auto* watcher = new QFutureWatcher<Outcome>(&_watchers);
-        watcher->setFuture(QtConcurrent::run(&_pool, [read = std::move(read)] {
+        watcher->setFuture(QtConcurrent::run(&_pool, [read = std::move(read)]() mutable {
             Outcome outcome;
             try {
                 outcome.value.emplace(read());

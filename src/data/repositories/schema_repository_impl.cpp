@@ -26,14 +26,19 @@ QCoro::Task<StoredList<SavedSchema>> SchemaRepositoryImpl::listSchemas() {
 }
 
 QCoro::Task<> SchemaRepositoryImpl::saveSchema(SavedSchema schema) {
-    const QString text = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
-    _database.changeList(schemasKey,
-                         [&](const QStringList& stored) { return QStringList{text} + stored; });
-    co_return;
+    QString text = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [text = std::move(text)](const QStringList& stored) {
+        return std::optional<QStringList>(QStringList{text} + stored);
+    };
+    co_await change(std::move(edit));
 }
 
 QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
-    _database.changeList(schemasKey, [&](QStringList stored) -> std::optional<QStringList> {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [schema = std::move(schema)](QStringList stored) -> std::optional<QStringList> {
         const qsizetype index = stored_records::indexOfFirst<SavedSchema>(
             stored, schemasKey, &SavedSchema::fromJson,
             [&](const SavedSchema& entry) { return entry.id() == schema.id(); });
@@ -41,17 +46,29 @@ QCoro::Task<> SchemaRepositoryImpl::updateSchema(SavedSchema schema) {
             return std::nullopt;
         stored[index] = stored_records::encode(schema, std::mem_fn(&SavedSchema::toJson));
         return stored;
-    });
-    co_return;
+    };
+    co_await change(std::move(edit));
 }
 
 QCoro::Task<> SchemaRepositoryImpl::deleteSchema(QString id) {
-    _database.changeList(schemasKey, [&](const QStringList& stored) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [id = std::move(id)](const QStringList& stored) {
         return stored_records::withoutMatching<SavedSchema>(
             stored, schemasKey, &SavedSchema::fromJson,
             [&](const SavedSchema& entry) { return entry.id() == id; });
-    });
-    co_return;
+    };
+    co_await change(std::move(edit));
+}
+
+QCoro::Task<> SchemaRepositoryImpl::change(ListDatabase::ListChange change) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's captures
+    // twice.
+    auto write = [database = _database, change = std::move(change)]() mutable {
+        database.changeList(schemasKey, change);
+        return true;
+    };
+    co_await _reader.run(std::move(write));
 }
 
 } // namespace veltrane

@@ -20,6 +20,10 @@ private:
     // started together cannot lose one another. Listing reads on the reader thread.
     QCoro::Task<StoredList<SavedSchema>> readSchemas();
 
+    // Runs a change of the stored list on the store's thread, after every read and change
+    // before it.
+    QCoro::Task<> change(ListDatabase::ListChange change);
+
     ListDatabase _database;
     ReaderThread _reader;
 };

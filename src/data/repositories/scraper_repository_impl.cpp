@@ -224,13 +224,18 @@ ScraperRepositoryImpl::saveHistoryEntries(QList<ScrapeHistory> entries,
 }
 
 QCoro::Task<> ScraperRepositoryImpl::deleteHistoryItem(QString id) {
-    _database.removeById(historyKey, id);
-    co_return;
+    auto remove = [database = _database, id = std::move(id)]() mutable {
+        return database.removeById(historyKey, id);
+    };
+    co_await _writer.run(std::move(remove));
 }
 
 QCoro::Task<> ScraperRepositoryImpl::clearHistory() {
-    _database.clear(historyKey);
-    co_return;
+    auto clear = [database = _database]() mutable {
+        database.clear(historyKey);
+        return true;
+    };
+    co_await _writer.run(std::move(clear));
 }
 
 } // namespace veltrane

@@ -107,17 +107,22 @@ QCoro::Task<StoredList<ScrapeTemplate>> TemplateRepositoryImpl::listTemplates() 
 }
 
 QCoro::Task<> TemplateRepositoryImpl::saveTemplate(ScrapeTemplate scrapeTemplate) {
-    const QString text =
-        stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
-    _database.changeList(templatesKey,
-                         [&](const QStringList& stored) { return QStringList{text} + stored; });
-    co_return;
+    QString text = stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [text = std::move(text)](const QStringList& stored) {
+        return std::optional<QStringList>(QStringList{text} + stored);
+    };
+    co_await change(std::move(edit));
 }
 
 QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTemplate) {
     if (scrapeTemplate.isPredefined())
         co_return;
-    _database.changeList(templatesKey, [&](QStringList stored) -> std::optional<QStringList> {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [scrapeTemplate = std::move(scrapeTemplate)](
+                        QStringList stored) -> std::optional<QStringList> {
         const qsizetype index = stored_records::indexOfFirst<ScrapeTemplate>(
             stored, templatesKey, &storedTemplateFromJson, [&](const ScrapeTemplate& entry) {
                 return !entry.isPredefined() && entry.id() == scrapeTemplate.id();
@@ -127,18 +132,30 @@ QCoro::Task<> TemplateRepositoryImpl::updateTemplate(ScrapeTemplate scrapeTempla
         stored[index] =
             stored_records::encode(scrapeTemplate, std::mem_fn(&ScrapeTemplate::toJson));
         return stored;
-    });
-    co_return;
+    };
+    co_await change(std::move(edit));
 }
 
 QCoro::Task<> TemplateRepositoryImpl::deleteTemplate(QString id) {
     // Predefined templates are never stored: one marked so by hand goes with the deleted one.
-    _database.changeList(templatesKey, [&](const QStringList& stored) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's
+    // captures twice.
+    ListDatabase::ListChange edit = [id = std::move(id)](const QStringList& stored) {
         return stored_records::withoutMatching<ScrapeTemplate>(
             stored, templatesKey, &storedTemplateFromJson,
             [&](const ScrapeTemplate& entry) { return entry.isPredefined() || entry.id() == id; });
-    });
-    co_return;
+    };
+    co_await change(std::move(edit));
+}
+
+QCoro::Task<> TemplateRepositoryImpl::change(ListDatabase::ListChange change) {
+    // Named, not a temporary inside the co_await: GCC 12 destroys such a temporary's captures
+    // twice.
+    auto write = [database = _database, change = std::move(change)]() mutable {
+        database.changeList(templatesKey, change);
+        return true;
+    };
+    co_await _reader.run(std::move(write));
 }
 
 } // namespace veltrane

@@ -48,6 +48,15 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
 
 HistoryNotifier::HistoryNotifier(AppState& state, Delay delay)
     : ListNotifier(state, roleNames, std::move(delay)) {
+    // Typing sends one search per pause, not one per key.
+    _searchDelay.setSingleShot(true);
+    _searchDelay.setInterval(searchPause);
+    connect(&_searchDelay, &QTimer::timeout, this, [this] {
+        if (_searchRunning)
+            _searchAgain = true; // the read in flight ends unseen, then the latest text runs
+        else
+            _searching.emplace(search());
+    });
     listModel().setMoreSource([this] { return canLoadMore(); },
                               [this] { _fetchingMore.emplace(loadMoreAsync()); });
 }
@@ -72,32 +81,38 @@ void HistoryNotifier::setSearchText(const QString& text) {
         return;
     _search = text;
     emit searchTextChanged();
-    _searching.emplace(search());
+    _searchDelay.start();
 }
 
+// One read at a time: texts typed while it runs are not read; the latest one is, after it.
 QCoro::Task<> HistoryNotifier::search() {
-    const int generation = ++_generation;
-    _next.reset();
-    ScraperRepository::HistoryQuery query;
-    query.search = _search;
-    query.limit = pageSize;
-    try {
-        auto page = co_await _state.services().getHistoryUseCase().page(std::move(query));
-        if (generation != _generation)
-            co_return;
-        _next = page.next;
-        hold(std::move(page.records));
-        if (status() != AsyncStatus::Status::Data)
-            setData();
-    } catch (...) {
-        if (generation == _generation)
-            setError(std::current_exception());
-    }
+    _searchRunning = true;
+    do {
+        _searchAgain = false;
+        const int generation = ++_generation;
+        _next.reset();
+        ScraperRepository::HistoryQuery query;
+        query.search = _search;
+        query.limit = pageSize;
+        try {
+            auto page = co_await _state.services().getHistoryUseCase().page(std::move(query));
+            if (generation != _generation || _searchAgain)
+                continue;
+            _next = page.next;
+            hold(std::move(page.records));
+            if (status() != AsyncStatus::Status::Data)
+                setData();
+        } catch (...) {
+            if (generation == _generation && !_searchAgain)
+                setError(std::current_exception());
+        }
+    } while (_searchAgain);
+    _searchRunning = false;
     emit searchShown();
 }
 
 QCoro::Task<> HistoryNotifier::searched() {
-    while (_searching && !_searching->isReady())
+    while (_searchDelay.isActive() || _searchRunning)
         co_await qCoro(this, &HistoryNotifier::searchShown);
 }
 

@@ -4,6 +4,8 @@
 #include "presentation/providers/list_notifier.h"
 
 #include <QCoroQmlTask>
+#include <QTimer>
+#include <chrono>
 #include <optional>
 
 namespace veltrane {
@@ -75,6 +77,10 @@ private:
     // Bumped by every read that replaces the list, so that an older read ends unseen.
     int _generation = 0;
     bool _loadingMore = false;
+    static constexpr std::chrono::milliseconds searchPause{150};
+    QTimer _searchDelay;
+    bool _searchRunning = false;
+    bool _searchAgain = false; // the text changed while a search read ran
     std::optional<QCoro::Task<>> _searching;
     std::optional<QCoro::Task<>> _fetchingMore;
 };
