@@ -5,6 +5,9 @@
 // the file to the frame that shows the lines and their count. Each run is a fresh child process
 // over a throw-away home; the parent prints the figures of every run.
 #include "app/main_app.h"
+#include "cli/environment_settings_repository.h"
+#include "http_test_server.h"
+#include "presentation/pages/scrape_controller.h"
 #include "data/repositories/list_database.h"
 #include "history_fixture.h"
 #include "presentation/providers/app_state.h"
@@ -14,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -27,6 +31,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <csignal>
 #include <functional>
 
 Q_IMPORT_QML_PLUGIN(VeltranePlugin)
@@ -40,6 +45,11 @@ constexpr int tableFields = 9;
 constexpr int historyEntries = 100000;
 constexpr int importRuns = 5;
 constexpr int importedUrls = 10000;
+constexpr int runRuns = 3;
+constexpr int runUrls = 1000;
+constexpr int runConcurrency = 10;
+constexpr int runLatencyMs = 100;
+constexpr int killAt = 500;
 
 qint64 nowMicroseconds() {
     return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -258,17 +268,82 @@ int importChild(veltrane::MainApp& main, qint64 startedAt) {
     return QGuiApplication::exec();
 }
 
+// Runs runUrls pages in the window as START does, the result shown as a table, and prints
+// the wall time, the longest gap between frames (frames are asked for every 16 ms, so a gap
+// is the time the window could not draw), the peak resident memory and the rows shown. With
+// reportPages, prints the count of finished pages as it grows instead, until it is killed.
+int runChild(veltrane::AppState& state, veltrane::MainApp& main, bool reportPages) {
+    if (!main.load())
+        return 1;
+    QQuickWindow* window = main.window();
+    const QString pages = qEnvironmentVariable("BENCH_PAGES");
+    afterFirstFrame(window, nowMicroseconds(), [=, &state](double) {
+        auto* controller = window->findChild<veltrane::ScrapeController*>();
+        if (!controller) {
+            std::fprintf(stderr, "no scrape controller in the window\n");
+            QCoreApplication::exit(1);
+            return;
+        }
+        for (QObject* object : window->findChildren<QObject*>()) {
+            if (object->property("resultView").isValid())
+                object->setProperty("resultView", QStringLiteral("table"));
+        }
+        QStringList urls;
+        for (int i = 1; i <= runUrls; ++i)
+            urls << pages + QStringLiteral("/product/%1").arg(i);
+        auto lastFrame = std::make_shared<qint64>(0);
+        auto longestGap = std::make_shared<qint64>(0);
+        QObject::connect(window, &QQuickWindow::frameSwapped, window, [=] {
+            const qint64 now = nowMicroseconds();
+            if (*lastFrame != 0)
+                *longestGap = std::max(*longestGap, now - *lastFrame);
+            *lastFrame = now;
+        });
+        auto* ticker = new QTimer(window);
+        QObject::connect(ticker, &QTimer::timeout, window, &QQuickWindow::update);
+        ticker->start(16);
+        if (reportPages)
+            QObject::connect(controller, &veltrane::ScrapeController::pagesChanged, window, [=] {
+                std::printf("%d\n", controller->pagesDone());
+                std::fflush(stdout);
+            });
+        auto* timer = new QElapsedTimer;
+        timer->start();
+        veltrane::ScrapingLoadingNotifier* loading = state.scrapingLoading();
+        QObject::connect(loading, &veltrane::ScrapingLoadingNotifier::loadingChanged, window, [=] {
+            if (loading->loading() || reportPages)
+                return;
+            std::printf("%.2f %.0f %.1f %d\n", double(timer->nsecsElapsed()) / 1e9,
+                        double(*longestGap) / 1000.0, peakRssMegabytes(),
+                        controller->result()->count());
+            std::fflush(stdout);
+            QGuiApplication::quit();
+        });
+        const tessivo::FieldSchema schema{{QStringLiteral("title"), QStringLiteral("string")},
+                                          {QStringLiteral("price"), QStringLiteral("number")}};
+        // Lives until the process ends.
+        new QCoro::Task<>(
+            controller->handleScrapeAsync(urls, schema, {}, false, runConcurrency, false));
+    });
+    return QGuiApplication::exec();
+}
+
 int child(int argc, char* argv[], const QByteArray& mode, qint64 startedAt) {
     veltrane::MainApp::prepareStyle();
     QGuiApplication app(argc, argv);
     veltrane::MainApp::loadFonts();
-    veltrane::AppServices services;
+    // The key comes from GEMINI_API_KEY, as on the command line: no credential store needed.
+    veltrane::AppServices services([](std::shared_ptr<veltrane::SettingsRepository> stored) {
+        return std::make_shared<veltrane::cli::EnvironmentSettingsRepository>(std::move(stored));
+    });
     veltrane::AppState state(services);
     veltrane::MainApp main(state);
     if (mode == "history")
         return historyChild(state, main, startedAt);
     if (mode == "import")
         return importChild(main, startedAt);
+    if (mode == "run" || mode == "kill")
+        return runChild(state, main, mode == "kill");
     return windowChild(main, startedAt);
 }
 
@@ -319,6 +394,98 @@ bool runChildren(const QString& program, const QString& mode, int runs, const QS
     return true;
 }
 
+QProcessEnvironment childEnvironment(const QString& home) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
+    if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// The window's runs of runUrls pages against pages served here and the fake-gemini program
+// answering after runLatencyMs; then the same run killed (SIGKILL) once killAt pages have
+// finished, and the history entries the kill left.
+bool runInWindow(const QString& program) {
+    testsupport::HttpTestServer pages;
+    pages.setFallback([](const testsupport::HttpRequest& request) {
+        return testsupport::HttpResponse::html(
+            "<html><head><title>Product " + request.path() + "</title></head><body><h1>Product " +
+            request.path() + "</h1><p>Price: 12.50</p><p>In stock, ships in two days.</p>"
+                             "</body></html>");
+    });
+    QProcess gemini;
+    gemini.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    gemini.start(QStringLiteral(FAKE_GEMINI_PATH),
+                 {QStringLiteral("--latency-ms"), QString::number(runLatencyMs)});
+    if (!gemini.waitForStarted(10000) || !gemini.waitForReadyRead(10000))
+        qFatal("cannot start fake-gemini");
+    const QString geminiBase = QString::fromUtf8(gemini.readLine()).trimmed();
+    const auto environmentFor = [&](const QString& home) {
+        QProcessEnvironment environment = childEnvironment(home);
+        environment.insert(QStringLiteral("BENCH_PAGES"), pages.url(QString()));
+        environment.insert(QStringLiteral("TESSIVO_GEMINI_BASE_URL"), geminiBase);
+        environment.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("bench-key"));
+        return environment;
+    };
+    const double ideal = double(runUrls) / runConcurrency * runLatencyMs / 1000.0;
+    std::printf("\nA run of %d URLs in the window, concurrency %d, model latency %d ms "
+                "(ideal %.1f s):\n%-5s %22s %22s %22s %22s\n",
+                runUrls, runConcurrency, runLatencyMs, ideal, "run", "wall (s)",
+                "longest frame gap (ms)", "peak RSS (MB)", "rows shown");
+    bool ok = true;
+    for (int run = 1; run <= runRuns && ok; ++run) {
+        QTemporaryDir home;
+        QProcess child;
+        child.setProcessEnvironment(environmentFor(home.path()));
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QEventLoop loop;
+        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+        child.start(program, {QStringLiteral("--child"), QStringLiteral("run"), QStringLiteral("0")});
+        loop.exec();
+        // The engine logs to the same output: the figures are its last line.
+        const QStringList figures = QString::fromUtf8(child.readAllStandardOutput())
+                                        .trimmed()
+                                        .split(u'\n')
+                                        .last()
+                                        .split(u' ');
+        ok = child.exitCode() == 0 && figures.size() == 4;
+        std::printf("%-5d %22s %22s %22s %22s\n", run, qPrintable(figures.value(0)),
+                    qPrintable(figures.value(1)), qPrintable(figures.value(2)),
+                    qPrintable(figures.value(3)));
+        std::fflush(stdout);
+    }
+
+    QTemporaryDir home;
+    QProcess child;
+    child.setProcessEnvironment(environmentFor(home.path()));
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QEventLoop loop;
+    int done = 0;
+    QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, [&] {
+        while (child.canReadLine())
+            done = std::max(done, QString::fromUtf8(child.readLine()).trimmed().toInt());
+        if (done >= killAt && child.state() == QProcess::Running)
+            ::kill(pid_t(child.processId()), SIGKILL);
+    });
+    QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+    child.start(program, {QStringLiteral("--child"), QStringLiteral("kill"), QStringLiteral("0")});
+    loop.exec();
+    gemini.kill();
+    gemini.waitForFinished();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    QSqlQuery count = veltrane::sql::run(
+        veltrane::ListDatabase().connection(),
+        QStringLiteral("SELECT COUNT(*) FROM entries WHERE list = 'scrape_history'"));
+    const int kept = count.next() ? count.value(0).toInt() : -1;
+    std::printf("\nKilled (SIGKILL) once %d of %d pages had finished: %d entries in the history "
+                "(aim >= %d)\n",
+                done, runUrls, kept, killAt - 10);
+    return ok && kept >= 0;
+}
+
 int parent(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QString program = app.applicationFilePath();
@@ -329,6 +496,8 @@ int parent(int argc, char* argv[]) {
     };
     if (app.arguments().contains(QStringLiteral("--import")))
         return runImports() ? 0 : 1;
+    if (app.arguments().contains(QStringLiteral("--run")))
+        return runInWindow(program) ? 0 : 1;
     if (!runChildren(program, QStringLiteral("window"), windowRuns,
                      {"first frame (ms)", "idle peak RSS (MB)", "1,000-item result (ms)",
                       "1,000x10 table (ms)"}))
@@ -346,7 +515,7 @@ int parent(int argc, char* argv[]) {
     if (!runChildren(program, QStringLiteral("history"), historyRuns,
                      {"first frame (ms)", "entries shown (ms)", "peak RSS (MB)"}, fixture.path()))
         return 1;
-    return runImports() ? 0 : 1;
+    return runImports() && runInWindow(program) ? 0 : 1;
 }
 
 } // namespace

@@ -252,8 +252,9 @@ private slots:
             run.add(ResultRecord::fromText(index, QStringLiteral("https://%1.test/").arg(index),
                                            QStringLiteral(R"({"n":%1})").arg(index)));
         }
-        // Records 2 and 4 came after the others: their rows were inserted.
-        QCOMPARE(resets.size(), 3);
+        // Only the first two reset the rows (one record, then the shape of several): 2 and 4
+        // came after the others and were added below, 3 came before 4 and redrew from its place.
+        QCOMPARE(resets.size(), 2);
         QCOMPARE(linesOf(model),
                  (QStringList{"heading 0 ITEM 1", "label 1 N", "value 2 0", "divider 0",
                               "heading 0 ITEM 2", "label 1 N", "value 2 1", "divider 0",

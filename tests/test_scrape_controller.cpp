@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <csignal>
@@ -304,6 +305,36 @@ private slots:
         QCOMPARE(shownUrls(), QStringList{page("alpha")});
         QCOMPARE(_state->history()->count(), 1);
         QCOMPARE(_state->history()->held().first().url(), page("alpha"));
+    }
+
+    // The window killed midway (SIGKILL: nothing of it runs again) keeps the pages that had
+    // finished, but for the last moments' few.
+    void aKilledRunKeepsWhatFinished() {
+        _gemini.setLatency(std::chrono::milliseconds(40));
+        QStringList urls;
+        for (int i = 0; i < 60; ++i)
+            urls << page("alpha") + QStringLiteral("?n=%1").arg(i);
+        QProcess window;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("GEMINI_API_KEY"), QStringLiteral("test-api-key"));
+        window.setProcessEnvironment(environment);
+        int done = 0;
+        connect(&window, &QProcess::readyReadStandardOutput, this, [&] {
+            while (window.canReadLine())
+                done = std::max(done, QString::fromUtf8(window.readLine()).trimmed().toInt());
+            if (done >= 30 && window.state() == QProcess::Running)
+                window.kill();
+        });
+        window.start(QStringLiteral(WINDOW_RUN), urls);
+        QVERIFY(window.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(window.state() == QProcess::NotRunning, 30000);
+        _gemini.setLatency(std::chrono::milliseconds(0));
+        QCOMPARE(window.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(done >= 30 && done < 60, qPrintable(QString::number(done)));
+        awaitTask(_state->history()->refreshAsync());
+        const int kept = int(awaitTask(_services->getHistoryUseCase().call()).size());
+        QVERIFY2(kept >= done - 10 && kept <= 60,
+                 qPrintable(QStringLiteral("%1 of %2").arg(kept).arg(done)));
     }
 
     // SIGTERM or Ctrl+C to the window: the run stops, its finished pages are recorded, and

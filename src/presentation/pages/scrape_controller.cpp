@@ -191,8 +191,8 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype>
 HistoryWriting ScrapeController::windowHistoryWriting() {
     // Small chunks: a window killed midway keeps all but its last moments.
     HistoryWriting writing;
-    writing.chunkSize = 10;
-    writing.delay = std::chrono::milliseconds(250);
+    writing.chunkSize = 5;
+    writing.delay = std::chrono::milliseconds(100);
     return writing;
 }
 

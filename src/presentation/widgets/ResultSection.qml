@@ -78,7 +78,8 @@ ColumnLayout {
 
     ResultViewer {
         visible: section.view === "tree"
-        result: section.result
+        // Hidden, it follows no run: the table alone keeps up with the rows.
+        result: visible ? section.result : null
         maxHeight: section.viewerMaxHeight
         onMessage: text => section.message(text)
         Layout.fillWidth: true

@@ -90,9 +90,13 @@ void ResultRowsModel::rebuild() {
                 nullptr);
     } else if (_shown.size() == 1) {
         all.addValue(_shown.at(0).data, 0);
-    } else {
-        for (qsizetype position = 0; position < _shown.size(); ++position)
+    }
+    _starts.clear();
+    if (_shown.size() > 1) {
+        for (qsizetype position = 0; position < _shown.size(); ++position) {
+            _starts.append(int(all.rows.size()));
             all.append(numberedRows(position));
+        }
     }
     _rows = std::move(all.rows);
     _values = std::move(all.values);
@@ -102,21 +106,34 @@ void ResultRowsModel::rebuild() {
     emit rawChanged();
 }
 
-// A record after the others (as a run's records mostly come) adds its rows below; one that
-// changes the numbering or the shape redraws the whole.
+// A run's records come nearly in order (the pages in progress finish in any order), so a new
+// record redraws only the records from its place on: those after it move down and are
+// numbered anew. One that changes the shape (from one record to several) redraws the whole.
 void ResultRowsModel::recordAdded(qsizetype position) {
     const qsizetype count = _result ? _result->result().size() : 0;
-    if (position != count - 1 || count <= 2) {
+    if (count <= 2 || _starts.size() != count - 1 || position < 0 || position >= count) {
         rebuild();
         return;
     }
     _shown = _result->result();
-    Rows added = numberedRows(position);
-    const int first = int(_rows.size());
-    beginInsertRows({}, first, first + int(added.rows.size()) - 1);
-    _rows.append(std::move(added.rows));
-    _values.append(std::move(added.values));
-    _spoken.append(std::move(added.spoken));
+    const int first = position < _starts.size() ? _starts[position] : int(_rows.size());
+    if (first < _rows.size()) {
+        beginRemoveRows({}, first, int(_rows.size()) - 1);
+        _rows.resize(first);
+        _values.resize(first);
+        _spoken.resize(first);
+        endRemoveRows();
+    }
+    _starts.resize(position);
+    Rows tail;
+    for (qsizetype later = position; later < count; ++later) {
+        _starts.append(first + int(tail.rows.size()));
+        tail.append(numberedRows(later));
+    }
+    beginInsertRows({}, first, first + int(tail.rows.size()) - 1);
+    _rows.append(std::move(tail.rows));
+    _values.append(std::move(tail.values));
+    _spoken.append(std::move(tail.spoken));
     endInsertRows();
 }
 

@@ -83,6 +83,8 @@ private:
     bool _raw = false;
     QList<Row> _rows;
     QList<const tessivo::Json*> _values;
+    // The first row of each record, when there are several.
+    QList<int> _starts;
     QList<QString> _spoken;
 };
 
