@@ -62,7 +62,13 @@ private slots:
                                   << false;
         QTest::newRow("array of one object")
             << R"([{"name":"Lamp","inStock":true}])"
-            << QStringList{"label 0 NAME", "value 1 Lamp", "label 0 INSTOCK", "value 1 true"}
+            << QStringList{"label 0 NAME", "value 1 Lamp", "label 0 IN STOCK", "value 1 true"}
+            << false;
+        QTest::newRow("keys in camel case read as words")
+            << R"({"salaryRange":1,"pageURL":2,"URLPath":3,"item2Price":4,"snake_case":5})"
+            << QStringList{"label 0 SALARY RANGE", "value 1 1", "label 0 PAGE URL", "value 1 2",
+                           "label 0 URL PATH",     "value 1 3", "label 0 ITEM2 PRICE", "value 1 4",
+                           "label 0 SNAKE_CASE",   "value 1 5"}
             << false;
         QTest::newRow("three texts")
             << R"(["x","y","z"])"
@@ -269,6 +275,17 @@ private slots:
         QCOMPARE(model.rowCount(), 2);
         gone.reset();
         QCOMPARE(model.rowCount(), 0);
+    }
+
+    // A list page that gave no records says so under its heading.
+    void aListPageWithNoRecordsSaysSo() {
+        RunResult run;
+        ResultRowsModel model;
+        model.setResult(&run);
+        fill(run, {QStringLiteral(R"([{"n":1}])"), QStringLiteral("[]")});
+        QCOMPARE(linesOf(model),
+                 (QStringList{"heading 0 ITEM 1", "label 1 N", "value 2 1", "divider 0",
+                              "heading 0 ITEM 2", "value 1 No items"}));
     }
 
     // One URL's data as it is; several URLs as the command line's JSON: each record with its

@@ -227,6 +227,34 @@ private slots:
         model.copyRows({1});
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  QStringLiteral("https://b.test\tDesk\toak\n"));
+        // "Copy with Headers": the column names first, as a spreadsheet's header row.
+        model.copyRows({1}, true);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 model.columnNames().join(u'\t') + QStringLiteral("\nhttps://b.test\tDesk\toak\n"));
+    }
+
+    // Texts sort as people read them: the numbers in them by value.
+    void naturalOrder_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("order");
+        QTest::newRow("2 before 10") << "Product 2" << "Product 10" << -1;
+        QTest::newRow("leading zeros") << "item 007" << "item 7" << 0;
+        QTest::newRow("letters first") << "Product" << "Product 1" << -1;
+        QTest::newRow("any case") << "apple 3" << "Apple 12" << -1;
+        QTest::newRow("text after the number") << "v2 beta" << "v2 alpha" << 1;
+        QTest::newRow("long numbers") << "id 99999999999999999999" << "id 100000000000000000000" << -1;
+        QTest::newRow("plain words") << "desk" << "chair" << 1;
+    }
+
+    void naturalOrder() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, order);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        QCOMPARE(ResultTableModel::naturalCompare(a, b, collator), order);
+        QCOMPARE(ResultTableModel::naturalCompare(b, a, collator), -order);
     }
 
     // The export writes the rows as shown, a failure's reason in its error column; neither it

@@ -1,8 +1,10 @@
 // The state graph over the real stores in a throw-away home: lazily made providers, the
 // notifiers' states and model updates, and the retry of a failed first load.
 #include "await_task.h"
+#include "forget_api_key.h"
 #include "data/repositories/list_database.h"
 #include "data/repositories/preferences_store.h"
+#include "presentation/providers/api_key_notifier.h"
 #include "presentation/providers/app_state.h"
 #include "temporary_config_home.h"
 #include <tessivo/exceptions.h>
@@ -102,6 +104,24 @@ private slots:
         QCOMPARE(&services.scrapeUseCase(), &services.scrapeUseCase());
         QCOMPARE(&state.services(), &services);
         QVERIFY(!state.scrapingLoading()->loading());
+    }
+
+    // A key saved by another process (a terminal's "veltrane key set") shows once the window
+    // rechecks, without a load in between.
+    void aKeySetElsewhereShowsOnRecheck() {
+        AppServices services;
+        AppState state(services);
+        ApiKeyNotifier* notifier = state.apiKey();
+        awaitTask(notifier->settled());
+        awaitTask(services.manageSettingsUseCase().saveApiKey(QStringLiteral("AIzaFirstKey0123456789")));
+        awaitTask(notifier->recheckAsync());
+        const auto seen = watch(notifier);
+        AppServices terminal;
+        awaitTask(terminal.manageSettingsUseCase().saveApiKey(QStringLiteral("AIzaSetFromATerminal1")));
+        awaitTask(notifier->recheckAsync());
+        QCOMPARE(notifier->key(), QStringLiteral("AIzaSetFromATerminal1"));
+        QCOMPARE(*seen, QList<Status>{Status::Data});
+        awaitTask(forgetApiKey());
     }
 
     void retryWaitsDoubleUpToTheCapTenTimesThenFail() {

@@ -67,6 +67,19 @@ QString describe(const QList<Node>& nodes) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// The first shown node of `role` named `name`, as the bridge walks the tree.
+QAccessibleInterface* findNode(QAccessibleInterface* iface, QAccessible::Role role,
+                               const QString& name, int depth = 0) {
+    if (!iface || depth > 80 || iface->state().invisible)
+        return nullptr;
+    if (iface->role() == role && iface->text(QAccessible::Name) == name)
+        return iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* found = findNode(iface->child(i), role, name, depth + 1))
+            return found;
+    return nullptr;
+}
+
 QQuickItem* findItem(QQuickItem* root, const std::function<bool(QQuickItem*)>& matches) {
     if (matches(root))
         return root;
@@ -140,6 +153,7 @@ private slots:
         };
         row("page title", 0, QAccessible::Heading, "New Extraction");
         row("urls heading", 0, QAccessible::Heading, "Target URL\\(s\\)");
+        row("url line, named for its place", 0, QAccessible::EditableText, "Target URL 1");
         row("templates heading", 0, QAccessible::Heading, "Extraction Templates");
         row("schema heading", 0, QAccessible::Heading, "Schema Definition");
         row("instructions heading", 0, QAccessible::Heading, "AI Instructions");
@@ -184,9 +198,40 @@ private slots:
         }
     }
 
+    // An assistive tool's action does what a click does: "Press" on a button, "Toggle" on a
+    // switch, whose checked state is then the setting's.
+    void actionsDoWhatAClickDoes() {
+        showPage(0);
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(_window);
+        QVERIFY(!findNode(window, QAccessible::EditableText, QStringLiteral("Target URL 2")));
+        QAccessibleInterface* add =
+            findNode(window, QAccessible::Button, QStringLiteral("Add another URL"));
+        QVERIFY(add && add->actionInterface());
+        add->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_VERIFY(findNode(window, QAccessible::EditableText, QStringLiteral("Target URL 2")));
+
+        QQuickItem* settings = findItem(_window->contentItem(), [](QQuickItem* item) {
+            return item->metaObject()->indexOfProperty("listMode") >= 0 &&
+                   item->metaObject()->indexOfProperty("leanPageText") >= 0;
+        });
+        QVERIFY(settings);
+        const bool before = settings->property("listMode").toBool();
+        QAccessibleInterface* listMode =
+            findNode(window, QAccessible::CheckBox, QStringLiteral("List of Items"));
+        if (!listMode)
+            listMode = findNode(window, QAccessible::Button, QStringLiteral("List of Items"));
+        QVERIFY2(listMode && listMode->actionInterface(), qPrintable(describe(shownNodes(_window))));
+        listMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(settings->property("listMode").toBool(), !before);
+        QCOMPARE(listMode->state().checked, !before);
+        listMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(settings->property("listMode").toBool(), before);
+    }
+
     void messagesAreAlerts() {
         QVERIFY(QMetaObject::invokeMethod(_scaffold, "showMessage",
-                                          Q_ARG(QVariant, QStringLiteral("Schema saved"))));
+                                          Q_ARG(QVariant, QStringLiteral("Schema saved")),
+                                          Q_ARG(QVariant, QVariant()), Q_ARG(QVariant, QVariant())));
         QTRY_VERIFY(has(shownNodes(_window), QAccessible::AlertMessage, "Schema saved"));
     }
 

@@ -136,11 +136,11 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>%1 pages failed</source>
+        <source>Retry failed pages</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Retry failed pages</source>
+        <source>%1 of %2 pages failed</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -185,6 +185,10 @@
         <source>, failed</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Delete Item: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>HistoryDetailsSheet</name>
@@ -210,6 +214,10 @@
     </message>
     <message>
         <source>Run again</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not open the browser for %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -418,6 +426,10 @@
         <source>Save Changes</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>List of Items</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResultHeader</name>
@@ -511,6 +523,26 @@
         <source>Result table</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Copy with Headers</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sorted ascending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>sorted descending</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Row %1 of %2%3: %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>, selected</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>ResultViewer</name>
@@ -570,6 +602,10 @@
     </message>
     <message>
         <source>Delete Schema</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use schema</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -730,6 +766,18 @@
     </message>
     <message>
         <source>Clear all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 URL cleared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 URLs cleared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Undo</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -935,6 +983,10 @@
         <source>Cancel</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Target URL %1</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>veltrane::ResultActions</name>
@@ -975,6 +1027,10 @@
     </message>
     <message>
         <source>ITEM %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No items</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

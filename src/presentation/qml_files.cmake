@@ -16,6 +16,8 @@ set(VELTRANE_QML_FILES
     widgets/AppButton.qml
     widgets/AppDialog.qml
     widgets/AppMenu.qml
+    widgets/AppMenuItem.qml
+    widgets/AppSwitch.qml
     widgets/AppText.qml
     widgets/AppTextField.qml
     widgets/AsyncListBody.qml

@@ -34,6 +34,16 @@ QtObject {
                            && item.Accessible.role !== Accessible.Heading)
     }
 
+    // Visible controls named `name`, or `name` and the entry they act on ("Delete Schema:
+    // Products"), in tree order.
+    function labelled(name) {
+        return all(item => (item.Accessible.name === name
+                            || String(item.Accessible.name).startsWith(name + ": "))
+                           && item.opacity > 0 && !item.Accessible.ignored
+                           && item.Accessible.role !== Accessible.StaticText
+                           && item.Accessible.role !== Accessible.Heading)
+    }
+
     function one(name) {
         const found = named(name)
         test.verify(found.length === 1, "one item named \"" + name + "\", found " + found.length)

@@ -80,14 +80,14 @@ TestCase {
 
         // The delete button asks first and does not open the details.
         const before = AppState.history.count
-        mouseClick(find.named("Delete Item")[0])
+        mouseClick(find.labelled("Delete Item")[0])
         tryVerify(() => find.shows("Are you sure you want to delete this result?"))
         verify(!find.shows("Extraction Details"))
         keyClick(Qt.Key_Escape)
         tryVerify(() => !find.shows("Are you sure you want to delete this result?"))
         compare(AppState.history.count, before)
 
-        mouseClick(find.named("Delete Item")[0])
+        mouseClick(find.labelled("Delete Item")[0])
         tryVerify(() => find.shows("Delete"))
         find.click("Delete")
         tryCompare(AppState.history, "count", before - 1)

@@ -51,7 +51,7 @@ TestCase {
     }
 
     function urlField(n) {
-        return find.one("https://example.com/item" + n)
+        return find.one("Target URL " + n)
     }
 
     // Whether `item` lies within what its scrolling page shows.
@@ -92,7 +92,7 @@ TestCase {
         compare(focused().Accessible.name, "Remove URL")
         verify(focused().visualFocus)
         keyClick(Qt.Key_Space)
-        tryVerify(() => find.named("https://example.com/item2").length === 0)
+        tryVerify(() => find.named("Target URL 2").length === 0)
         verify(urlField(1).activeFocus)
     }
 

@@ -49,7 +49,7 @@ TestCase {
     // for exactly the record's rows, so no row of an earlier opening is typed into.
     function openEditor(button, fieldCount) {
         tryVerify(() => {
-            mouseClick(find.named(button)[0])
+            mouseClick(find.labelled(button)[0])
             return find.shows("Save Changes")
         })
         tryVerify(() => find.named("Field Name").length === fieldCount)
@@ -81,27 +81,27 @@ TestCase {
     function test_2_predefined_templates_cannot_be_changed() {
         showing = "templates"
         tryVerify(() => find.texts("PREDEFINED").length === 3)
-        compare(find.named("Edit Template").length, 0)
-        compare(find.named("Delete Template").length, 0)
+        compare(find.labelled("Edit Template").length, 0)
+        compare(find.labelled("Delete Template").length, 0)
         awaited(AppState.templates.saveTemplate("Mine", [["a", "string"]], ""))
-        tryVerify(() => find.named("Edit Template").length === 1)
-        compare(find.named("Delete Template").length, 1)
+        tryVerify(() => find.labelled("Edit Template").length === 1)
+        compare(find.labelled("Delete Template").length, 1)
     }
 
     function test_3_delete_asks_and_removes_exactly_that_schema() {
         showing = "schemas"
         awaited(AppState.savedSchemas.saveSchema("Twin", [["first", "string"]]))
         awaited(AppState.savedSchemas.saveSchema("Twin", [["second", "string"]]))
-        tryVerify(() => find.named("Delete Schema").length === 2)
+        tryVerify(() => find.labelled("Delete Schema").length === 2)
 
-        mouseClick(find.named("Delete Schema")[0])
+        mouseClick(find.labelled("Delete Schema")[0])
         tryVerify(() => find.shows("Are you sure you want to delete this schema?"))
         find.click("Cancel")
         tryVerify(() => !find.shows("Are you sure you want to delete this schema?"))
         compare(AppState.savedSchemas.count, 2)
 
         tryVerify(() => {
-            mouseClick(find.named("Delete Schema")[0])
+            mouseClick(find.labelled("Delete Schema")[0])
             return find.shows("Are you sure you want to delete this schema?")
         })
         find.click("Delete")
@@ -131,7 +131,7 @@ TestCase {
         showing = "schemas"
         // A stored type outside the five choices ("date") survives unless another is picked.
         awaited(AppState.savedSchemas.saveSchema("Original", [["a", "string"], ["b", "date"]]))
-        tryVerify(() => find.named("Edit Schema").length === 1)
+        tryVerify(() => find.labelled("Edit Schema").length === 1)
         openEditor("Edit Schema", 2)
 
         find.type("Schema Name", data.name)
@@ -168,7 +168,7 @@ TestCase {
     function test_5_closing_the_sheet_discards_changes() {
         showing = "schemas"
         awaited(AppState.savedSchemas.saveSchema("Keep", [["a", "string"]]))
-        tryVerify(() => find.named("Edit Schema").length === 1)
+        tryVerify(() => find.labelled("Edit Schema").length === 1)
         openEditor("Edit Schema", 1)
         find.type("Schema Name", "Changed")
         find.click("Add Field")
@@ -184,8 +184,8 @@ TestCase {
 
     function test_6_template_instructions_of_spaces_are_saved_empty() {
         showing = "templates"
-        tryVerify(() => find.named("Edit Template").length === 1, 5000,
-                  "edit buttons: " + find.named("Edit Template").length + " status " + AppState.templates.status)
+        tryVerify(() => find.labelled("Edit Template").length === 1, 5000,
+                  "edit buttons: " + find.labelled("Edit Template").length + " status " + AppState.templates.status)
         openEditor("Edit Template", 1)
         tryVerify(() => find.shows("Schema Fields"))
         const instructions = find.one("Custom Instructions")
@@ -222,7 +222,7 @@ TestCase {
     function test_8_save_changes_is_centred_in_its_button() {
         showing = "schemas"
         awaited(AppState.savedSchemas.saveSchema("Centred", [["a", "string"]]))
-        tryVerify(() => find.named("Edit Schema").length === 1)
+        tryVerify(() => find.labelled("Edit Schema").length === 1)
         openEditor("Edit Schema", 1)
         const button = find.one("Save Changes")
         const label = find.texts("Save Changes")[0]

@@ -36,7 +36,7 @@ TestCase {
     }
 
     function test_pages_keep_their_inputs_across_switches() {
-        find.type("https://example.com/item1", "https://shop.test/lamp")
+        find.type("Target URL 1", "https://shop.test/lamp")
         find.click("History")
         tryVerify(() => find.shows("Extraction History"))
         verify(!find.shows("New Extraction"))
@@ -47,7 +47,7 @@ TestCase {
 
         find.click("New Scrape")
         tryVerify(() => find.shows("New Extraction"))
-        compare(find.one("https://example.com/item1").text, "https://shop.test/lamp")
+        compare(find.one("Target URL 1").text, "https://shop.test/lamp")
     }
 
     function test_messages_queue_one_after_another() {
@@ -81,7 +81,7 @@ TestCase {
         // The window's root item: the dialog lives in its overlay, beside the content.
         inMain.root = window.contentItem.parent
         testServers.setGeminiLatency(4000)
-        const url = inMain.one("https://example.com/item1")
+        const url = inMain.one("Target URL 1")
         url.text = testServers.pageUrl("closing")
         url.textEdited()
         // Pressed through their signal: the test's own events go to the test's window.
@@ -122,8 +122,8 @@ TestCase {
                  bottom: topLeft.y + item.height }
     }
 
-    // Messages show over the page area, clear of the sidebar and of START, and above an open
-    // dialog or sheet.
+    // Messages show in a strip below the page, clear of the sidebar, covering neither START
+    // nor anything on the page, and above an open dialog or sheet.
     function test_messages_show_above_everything_within_the_page_column() {
         scrapePage()
         scaffold.messageBar.duration = 60000
@@ -133,7 +133,8 @@ TestCase {
         const sidebarRow = rect(find.one("New Scrape"))
         const start = rect(find.one("START EXTRACTION"))
         verify(label.left > sidebarRow.right, "clear of the sidebar")
-        verify(label.bottom < start.top, "clear of the bottom bar")
+        tryVerify(() => rect(find.texts("Result copied")[0]).top > rect(find.one("START EXTRACTION")).bottom,
+                  5000, "below the bottom bar")
 
         scaffold.aboutDialog.open()
         tryVerify(() => find.shows("About Veltrane"))
@@ -203,7 +204,7 @@ TestCase {
         const collect = text => said.push(text)
         page.message.connect(collect)
         testServers.setGeminiLatency(1500)
-        find.type("https://example.com/item1", testServers.pageUrl("away"))
+        find.type("Target URL 1", testServers.pageUrl("away"))
         find.click("START EXTRACTION")
         tryVerify(() => AppState.scrapingLoading.loading, 5000)
         if (data.away)
@@ -219,13 +220,30 @@ TestCase {
         tryVerify(() => find.shows("START EXTRACTION"))
     }
 
+    // A field of a page that goes out of view lets the focus go: what is typed next must not
+    // land in it unseen.
+    function test_a_hidden_page_keeps_no_focus() {
+        find.click("History")
+        tryVerify(() => find.named("Search history...").length === 1)
+        const search = find.one("Search history...")
+        search.forceActiveFocus()
+        verify(search.activeFocus)
+        keyClick(Qt.Key_1, Qt.ControlModifier)
+        tryCompare(scaffold, "currentIndex", 0)
+        verify(!search.activeFocus)
+        keyClick(Qt.Key_X)
+        compare(search.text, "")
+    }
+
     // "Use template" and "Run again" fill the scrape page and show it.
     function test_use_template_and_run_again_fill_the_scrape_page() {
         find.click("Templates")
-        tryVerify(() => find.named("Use template").length > 0)
+        tryVerify(() => find.labelled("Use template").length > 0)
         const template = AppState.templates.get(0)
-        mouseClick(find.named("Use template")[0])
+        mouseClick(find.labelled("Use template")[0])
         tryCompare(scaffold, "currentIndex", 0)
+        // The focus follows to the first URL line, ready for the address.
+        tryVerify(() => find.one("Target URL 1").activeFocus)
         tryVerify(() => find.named("Field Name").map(field => field.text).join()
                   === template.fieldNames.join())
         verify(find.one(template.name).Accessible.checked)
@@ -242,10 +260,21 @@ TestCase {
         tryVerify(() => find.shows("Extraction Details"))
         find.click("Run again")
         tryCompare(scaffold, "currentIndex", 0)
+        tryVerify(() => find.one("Target URL 1").activeFocus)
         tryVerify(() => find.named("Field Name").map(field => field.text).join() === "title")
-        compare(find.one("https://example.com/item1").text, "https://seed.test/item-1")
+        compare(find.one("Target URL 1").text, "https://seed.test/item-1")
         compare(find.named("Remove URL").length, 0)
         compare(find.one("Add context, filter rules, or formatting preferences...").text, "Seed 1")
         verify(!find.one(template.name).Accessible.checked)
+
+        // "Use schema" on the Schemas page: its fields and its "List of Items" setting.
+        awaited(AppState.savedSchemas.saveSchema("Listing", [["name", "string"], ["price", "number"]], true))
+        find.click("Schemas")
+        tryVerify(() => find.labelled("Use schema").length === 1)
+        mouseClick(find.one("Use schema: Listing"))
+        tryCompare(scaffold, "currentIndex", 0)
+        tryVerify(() => find.named("Field Name").map(field => field.text).join() === "name,price")
+        verify(find.one("List of Items").checked)
+        tryVerify(() => find.one("Target URL 1").activeFocus)
     }
 }

@@ -147,6 +147,64 @@ TestCase {
         compare(pasted.text, "https://a.test/\tLamp\t12\nhttps://d.test/\tBed\t3\n")
     }
 
+    // The keyboard alone: arrows move the current row and select it, Shift extends, Ctrl+A
+    // selects all, Ctrl+C and the Menu key's "Copy with Headers" copy; the table says the row
+    // under the keyboard with its columns' names; a header sorts with Space.
+    function test_rows_by_keyboard_alone() {
+        show('[{"title":"Lamp","price":12},{"title":"Desk","price":7},{"title":"Bed","price":3}]',
+             ["https://a.test/", "https://c.test/", "https://d.test/"])
+        tryVerify(() => cellShowing("Bed") !== undefined)
+        waitForRendering(section)
+        const table = find.all(item => item.Accessible.role === Accessible.Table)[0]
+        table.forceActiveFocus()
+        keyClick(Qt.Key_Down)
+        tryVerify(() => cellShowing("Lamp").selected)
+        keyClick(Qt.Key_Down, Qt.ShiftModifier)
+        tryVerify(() => cellShowing("Desk").selected)
+        verify(cellShowing("Lamp").selected && !cellShowing("Bed").selected)
+        verify(cellShowing("Desk").current)
+        compare(table.Accessible.description,
+                "Row 2 of 3, selected: URL: https://c.test/, title: Desk, price: 7")
+        compare(cellShowing("Desk").Accessible.name, "title: Desk")
+        keySequence(StandardKey.Copy)
+        tryCompare(messages, "count", 1)
+        compare(messages.signalArguments[0][0], "2 rows copied")
+
+        keySequence(StandardKey.SelectAll)
+        tryVerify(() => cellShowing("Bed").selected)
+        keyClick(Qt.Key_Menu)
+        tryVerify(() => find.named("Copy with Headers").length === 1)
+        find.click("Copy with Headers")
+        tryCompare(messages, "count", 2)
+        pasted.text = ""
+        pasted.paste()
+        compare(pasted.text, "URL\ttitle\tprice\nhttps://a.test/\tLamp\t12\n"
+                             + "https://c.test/\tDesk\t7\nhttps://d.test/\tBed\t3\n")
+
+        const price = find.all(item => item.Accessible.role === Accessible.ColumnHeader
+                                       && item.Accessible.name === "price")[0]
+        price.forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => shownRows().map(row => row.split(" | ")[2]).join() === "3,7,12")
+        compare(price.Accessible.description, "sorted ascending")
+    }
+
+    Component {
+        id: failedBox
+        FailedPagesBox {
+            width: 600
+        }
+    }
+
+    // The failures' heading counts them against the pages of the run.
+    function test_failure_heading_counts_the_pages() {
+        const one = [{ "url": "https://b.test/", "reason": "HTTP 404" }]
+        const box = createTemporaryObject(failedBox, test, { "failures": one, "pages": 3 })
+        tryVerify(() => find.shows("1 of 3 pages failed"))
+        box.pages = 1
+        tryVerify(() => find.shows("Extraction failed"))
+    }
+
     function test_switch_between_tree_and_table() {
         show('[{"title":"Lamp","price":12},{"title":"Desk","price":7}]',
              ["https://a.test/", "https://c.test/"])

@@ -49,6 +49,12 @@ TestCase {
     }
 
     SignalSpy {
+        id: offers
+        target: test.page
+        signalName: "offer"
+    }
+
+    SignalSpy {
         id: messages
         target: test.page
         signalName: "message"
@@ -117,7 +123,7 @@ TestCase {
     }
 
     function test_starts_with_one_url_and_two_rows() {
-        compare(find.named("https://example.com/item1").length, 1)
+        compare(find.named("Target URL 1").length, 1)
         compare(find.named("Remove URL").length, 0)
         compare(fieldNames(), ["title", "description"])
         compare(fieldTypes(), ["string", "string"])
@@ -133,25 +139,25 @@ TestCase {
     function test_url_lines_get_remove_buttons_from_two_on() {
         find.click("Add another URL")
         tryVerify(() => find.named("Remove URL").length === 2)
-        verify(find.named("https://example.com/item2").length === 1)
+        verify(find.named("Target URL 2").length === 1)
         mouseClick(find.named("Remove URL")[1])
         tryVerify(() => find.named("Remove URL").length === 0)
-        compare(find.named("https://example.com/item2").length, 0)
+        compare(find.named("Target URL 2").length, 0)
     }
 
     // Several lines pasted into a line: its first stays, the rest become lines of their own
     // below it, trimmed, blank ones dropped, duplicates kept; the lines after it move down.
     function test_pasting_lines_splits_them() {
         find.click("Add another URL")
-        tryVerify(() => find.named("https://example.com/item2").length === 1)
-        find.type("https://example.com/item2", "https://shop.test/last")
+        tryVerify(() => find.named("Target URL 2").length === 1)
+        find.type("Target URL 2", "https://shop.test/last")
         copyText("https://shop.test/a\r\n  https://shop.test/b  \n\n   \nhttps://shop.test/a\n")
-        mouseClick(find.one("https://example.com/item1"))
+        mouseClick(find.one("Target URL 1"))
         keySequence(StandardKey.Paste)
         const expected = ["https://shop.test/a", "https://shop.test/b", "https://shop.test/a",
                           "https://shop.test/last"]
         tryVerify(() => urlLines().join() === expected.join(), 5000, urlLines().join())
-        compare(find.one("https://example.com/item1").text, "https://shop.test/a")
+        compare(find.one("Target URL 1").text, "https://shop.test/a")
         verify(find.shows("4 URLs"))
         // Each line shows below the one before, and the buttons below the last, once the new
         // lines have slid into place.
@@ -187,9 +193,9 @@ TestCase {
     function test_import_adds_urls_after_the_filled_lines(data) {
         const path = testServers.homeFolder() + "/lists/" + data.file
         verify(testServers.writeFile(path, data.text))
-        find.type("https://example.com/item1", "https://shop.test/kept")
+        find.type("Target URL 1", "https://shop.test/kept")
         find.click("Add another URL")
-        tryVerify(() => find.named("https://example.com/item2").length === 1)
+        tryVerify(() => find.named("Target URL 2").length === 1)
         find.click("Import URLs…")
         tryVerify(() => find.named("File name").length === 1)
         find.type("File name", path)
@@ -201,15 +207,23 @@ TestCase {
         tryVerify(() => page.urlTexts().join() === expected.join(), 5000, page.urlTexts().join())
         verify(find.shows(expected.length + " URLs"))
         // Many lines scroll within the section instead of pushing the page down.
-        const top = find.one("https://example.com/item1").mapToItem(null, 0, 0).y
+        const top = find.one("Target URL 1").mapToItem(null, 0, 0).y
         const below = find.one("Add another URL").mapToItem(null, 0, 0).y
         verify(below - top < 480, "the URL lines take " + (below - top) + " px")
         // Once the dialog has gone with its shade.
         tryVerify(() => find.named("File name").length === 0)
+        offers.clear()
         find.click("Clear all")
         tryVerify(() => page.urlTexts().join() === "", 5000, page.urlTexts().join())
         compare(urlLines().length, 1)
         verify(!find.shows("1 URL"))
+        // "Undo" beside the message brings the lines back.
+        compare(offers.count, 1)
+        compare(offers.signalArguments[0][0], expected.length === 1 ? "1 URL cleared"
+                                                                    : expected.length + " URLs cleared")
+        compare(offers.signalArguments[0][1], "Undo")
+        offers.signalArguments[0][2]()
+        tryVerify(() => page.urlTexts().join() === expected.join())
     }
 
     // Ten thousand lines show their count at once; the line in view is one of them.
@@ -227,8 +241,8 @@ TestCase {
         compare(messages.signalArguments[0][0], "10,000 URLs added")
         verify(find.shows("10,000 URLs"))
         compare(page.urlTexts().length, 10000)
-        tryVerify(() => find.one("https://example.com/item1").text === "https://shop.test/p1")
-        verify(find.named("https://example.com/item10000").length === 0)
+        tryVerify(() => find.one("Target URL 1").text === "https://shop.test/p1")
+        verify(find.named("Target URL 10000").length === 0)
         tryVerify(() => find.named("File name").length === 0)
         find.click("Clear all")
         tryVerify(() => page.urlTexts().join() === "")
@@ -274,14 +288,14 @@ TestCase {
 
     function test_removing_every_row_empties_the_schema() {
         typeRows([])
-        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
+        find.type("Target URL 1", testServers.pageUrl("lamp"))
         find.click("START EXTRACTION")
         tryCompare(messages, "count", 1)
         compare(messages.signalArguments[0][0], "Schema cannot be empty")
     }
 
     function test_template_chip_loads_the_template() {
-        find.type("https://example.com/item1", "https://shop.test/kept")
+        find.type("Target URL 1", "https://shop.test/kept")
         find.click("Events")
         tryVerify(() => fieldNames().length === 8)
         compare(fieldNames()[0], "title")
@@ -290,7 +304,7 @@ TestCase {
                .startsWith("Extract event details"))
         verify(find.one("Events").Accessible.checked)
         verify(!find.one("News Articles").Accessible.checked)
-        compare(find.one("https://example.com/item1").text, "https://shop.test/kept")
+        compare(find.one("Target URL 1").text, "https://shop.test/kept")
     }
 
     // A saved schema replaces the rows and, with them, the template: its chip is no longer
@@ -361,9 +375,9 @@ TestCase {
     // One press of "Add another URL" too many: the blank line is no page and fails nothing.
     function test_blank_url_lines_are_skipped() {
         typeRows([["title", "string"]])
-        find.type("https://example.com/item1", testServers.pageUrl("first"))
+        find.type("Target URL 1", testServers.pageUrl("first"))
         find.click("Add another URL")
-        tryVerify(() => find.named("https://example.com/item2").length === 1)
+        tryVerify(() => find.named("Target URL 2").length === 1)
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction Result"), 20000)
         compare(messageTexts(), [])
@@ -376,11 +390,11 @@ TestCase {
     function test_items_show_their_urls() {
         typeRows([["title", "string"]])
         const urls = [testServers.pageUrl("north"), testServers.pageUrl("south")]
-        find.type("https://example.com/item1", urls[0])
+        find.type("Target URL 1", urls[0])
         find.click("Add another URL")
         find.click("Add another URL")
-        tryVerify(() => find.named("https://example.com/item3").length === 1)
-        find.type("https://example.com/item3", urls[1])
+        tryVerify(() => find.named("Target URL 3").length === 1)
+        find.type("Target URL 3", urls[1])
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction Result"), 20000)
         const headings = find.all(item => item.kind === "heading" && item.detail !== undefined)
@@ -402,7 +416,7 @@ TestCase {
         compare(openSettings.count, 1)
 
         typeRows([["title", "string"]])
-        find.type("https://example.com/item1", testServers.pageUrl("keyless"))
+        find.type("Target URL 1", testServers.pageUrl("keyless"))
         find.click("START EXTRACTION")
         tryCompare(messages, "count", 1, 10000)
         compare(messages.signalArguments[0][0],
@@ -450,7 +464,7 @@ TestCase {
     function test_a_failed_page_says_why_and_can_be_retried() {
         typeRows([["title", "string"]])
         const url = testServers.pageUrl("refused")
-        find.type("https://example.com/item1", url)
+        find.type("Target URL 1", url)
         testServers.refuseNextModelCall("Request contains an invalid argument.")
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction failed"), 20000)
@@ -459,7 +473,7 @@ TestCase {
         verify(find.all(item => item.visible
                         && String(item.text).includes("Request contains an invalid argument.")).length === 2,
                "the reason under its URL")
-        compare(find.one("https://example.com/item1").Accessible.description,
+        compare(find.one("Target URL 1").Accessible.description,
                 "Gemini API error: Request contains an invalid argument.")
         find.click("Retry failed pages")
         tryVerify(() => !find.shows("Extraction failed") && find.shows("TITLE"), 20000)
@@ -468,10 +482,10 @@ TestCase {
 
     function test_a_run_goes_busy_then_shows_the_result() {
         typeRows([["title", "string"]])
-        find.type("https://example.com/item1", testServers.pageUrl("lamp"))
+        find.type("Target URL 1", testServers.pageUrl("lamp"))
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extracting data with AI..."), 5000)
-        verify(find.one("https://example.com/item1").readOnly)
+        verify(find.one("Target URL 1").readOnly)
         compare(find.named("Add another URL").length, 0)
 
         tryVerify(() => find.shows("Extraction Result"), 20000)
@@ -482,19 +496,19 @@ TestCase {
         verify(testServers.lastPrompt().includes("<!-- notes -->"))
         verify(!find.shows("START EXTRACTION"))
         verify(!find.shows("Schema Definition"))
-        verify(find.one("https://example.com/item1").readOnly)
+        verify(find.one("Target URL 1").readOnly)
 
         find.click("Start New")
         tryVerify(() => find.shows("START EXTRACTION"))
         verify(!find.shows("Extraction Result"))
-        compare(find.one("https://example.com/item1").text, testServers.pageUrl("lamp"))
-        verify(!find.one("https://example.com/item1").readOnly)
+        compare(find.one("Target URL 1").text, testServers.pageUrl("lamp"))
+        verify(!find.one("Target URL 1").readOnly)
         compare(fieldNames(), ["title"])
     }
 
     function test_lean_page_text_reaches_the_run_and_stays() {
         typeRows([["title", "string"]])
-        find.type("https://example.com/item1", testServers.pageUrl("desk"))
+        find.type("Target URL 1", testServers.pageUrl("desk"))
         find.click("Lean Page Text")
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction Result"), 20000)
@@ -510,7 +524,7 @@ TestCase {
         verify(find.shows("Each page holds many records: extract them all"))
         typeRows([["name", "string"], ["price", "number"]])
         const url = testServers.listingUrl(25)
-        find.type("https://example.com/item1", url)
+        find.type("Target URL 1", url)
         find.click("List of Items")
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extraction Result"), 20000)
@@ -551,7 +565,7 @@ TestCase {
 
     function test_stop_returns_to_the_input() {
         testServers.setGeminiLatency(5000)
-        find.type("https://example.com/item1", testServers.pageUrl("slow"))
+        find.type("Target URL 1", testServers.pageUrl("slow"))
         find.click("START EXTRACTION")
         tryVerify(() => find.shows("Extracting data with AI..."), 5000)
         find.click("Stop")
@@ -564,7 +578,7 @@ TestCase {
 
     function test_empty_url_is_refused_before_the_schema() {
         typeRows([])
-        find.type("https://example.com/item1", "   ")
+        find.type("Target URL 1", "   ")
         find.click("START EXTRACTION")
         tryCompare(messages, "count", 1)
         compare(messages.signalArguments[0][0], "Please enter at least one URL")

@@ -42,6 +42,16 @@ ApplicationWindow {
                               })
     }
 
+    // What another process changed meanwhile shows when the window comes back: a key set
+    // from a terminal, the entries a terminal run wrote.
+    onActiveChanged: {
+        if (!active)
+            return
+        AppState.apiKey.recheck()
+        if (scaffold.currentIndex === 1 && !AppState.scrapingLoading.loading)
+            AppState.history.refresh()
+    }
+
     Connections {
         target: AppState.scrapingLoading
         function onLoadingChanged() {

@@ -5,7 +5,7 @@ import Veltrane
 
 // The sidebar and the page area: all five pages are built at once and kept alive; only the
 // selected one shows. One message bar serves the whole window, drawn above everything (sheets
-// and dialogs included) over the page area, clear of the scrape page's bottom bar.
+// and dialogs included) in a strip that the page area gives up below itself while it shows.
 Item {
     id: scaffold
 
@@ -20,8 +20,22 @@ Item {
     property alias messageBar: messageBar
     property alias aboutDialog: about
 
-    function showMessage(text) {
-        messageBar.show(text)
+    function showMessage(text, actionText, action) {
+        messageBar.show(text, actionText, action)
+    }
+
+    // A field of a page that is not shown never keeps the focus: what is typed next would go
+    // into it unseen. The focus goes to the shown page instead.
+    function _focusShownPage() {
+        const focused = scaffold.Window.activeFocusItem // qmllint disable missing-property
+        for (let item = focused; item; item = item.parent) {
+            for (let i = 0; i < pages.children.length; ++i) {
+                if (pages.children[i] === item && i !== pages.currentIndex) {
+                    pages.children[pages.currentIndex].forceActiveFocus(Qt.OtherFocusReason)
+                    return
+                }
+            }
+        }
     }
 
     RowLayout {
@@ -43,11 +57,16 @@ Item {
             currentIndex: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
+            // A message takes its own strip below the page, so it never covers what it
+            // speaks of (a failure's reason, a field row, START).
+            Layout.bottomMargin: messageBar.shown ? messageBar.implicitHeight : 0
+            onCurrentIndexChanged: scaffold._focusShownPage()
 
             ScrapePage {
                 id: scrapePage
                 objectName: "scrapePage"
                 onMessage: text => scaffold.showMessage(text)
+                onOffer: (text, actionText, action) => scaffold.showMessage(text, actionText, action)
                 onOpenSettings: {
                     pages.currentIndex = 4
                     settingsPage.focusKey()
@@ -59,11 +78,17 @@ Item {
                 onRunAgain: entry => {
                     scrapePage.loadEntry(entry)
                     pages.currentIndex = 0
+                    scrapePage.focusFirstUrl()
                 }
             }
             SchemasPage {
                 objectName: "schemasPage"
                 onMessage: text => scaffold.showMessage(text)
+                onUseSchema: schema => {
+                    scrapePage.useSchema(schema)
+                    pages.currentIndex = 0
+                    scrapePage.focusFirstUrl()
+                }
             }
             TemplatesPage {
                 objectName: "templatesPage"
@@ -71,6 +96,7 @@ Item {
                 onUseTemplate: template => {
                     scrapePage.useTemplate(template)
                     pages.currentIndex = 0
+                    scrapePage.focusFirstUrl()
                 }
             }
             SettingsPage {
@@ -135,6 +161,6 @@ Item {
         z: 1000
         x: origin.x
         width: pages.width
-        y: origin.y + pages.height - height - scrapePage.bottomBarHeight
+        y: origin.y + pages.height + pages.Layout.bottomMargin - height
     }
 }

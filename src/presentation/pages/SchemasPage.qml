@@ -8,6 +8,9 @@ import Veltrane
 LibraryPage {
     id: page
 
+    // "Use schema": load it into the scrape page.
+    signal useSchema(var schema)
+
     title: qsTr("Saved Schemas")
     notifier: AppState.savedSchemas
     emptyIcon: "schema"
@@ -26,6 +29,11 @@ LibraryPage {
         enterDelay: index * 50
         onEditRequested: page.edit(entryId)
         onDeleteRequested: page.confirmDelete(() => AppState.savedSchemas.deleteSchema(entryId))
+        onUseRequested: {
+            const schema = page.find(entryId)
+            if (schema)
+                page.useSchema(schema)
+        }
     }
 
     SchemaEditSheet {

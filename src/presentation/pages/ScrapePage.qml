@@ -28,6 +28,8 @@ Item {
     readonly property real bottomBarHeight: bottomBar.implicitHeight
 
     signal message(string text)
+    // A message with an action beside it, such as "Undo".
+    signal offer(string text, string actionText, var action)
     signal openSettings
 
     // A run took the focus with its start button; when it ends, the focus goes to the result's
@@ -75,6 +77,18 @@ Item {
         loadTemplate(template)
     }
 
+    // From the Schemas page: the schema's fields and its "List of Items" setting.
+    function useSchema(schema) {
+        hasResult = false
+        loadSchema(schema)
+    }
+
+    // The keyboard focus in the first URL line, once the page shows (after "Run again" or
+    // "Use template" elsewhere).
+    function focusFirstUrl() {
+        Qt.callLater(() => urlList.focusLine(0)) // qmllint disable type
+    }
+
     // A history entry's URL, fields and instructions, ready to run again.
     function loadEntry(entry) {
         hasResult = false
@@ -95,6 +109,20 @@ Item {
         controller.handleScrape(urlTexts(), currentSchema(), instructions.text,
                                 advanced.useJavaScript, advanced.concurrency,
                                 advanced.leanPageText, advanced.listMode)
+    }
+
+    // Back to one empty line; the lines can come back with "Undo" for a few seconds.
+    function clearAllUrls() {
+        const lines = urlFields.texts()
+        const filled = urlFields.filledCount
+        urlList.clearAll()
+        if (filled === 0)
+            return
+        page.offer(filled === 1 ? qsTr("1 URL cleared") : qsTr("%1 URLs cleared").arg(counted(filled)),
+                   qsTr("Undo"), () => {
+                       urlFields.setLines(lines)
+                       urlList.focusLine(0)
+                   })
     }
 
     function openImport() {
@@ -273,7 +301,7 @@ Item {
                                 iconName: "clear_all"
                                 compact: true
                                 foreground: Theme.muted
-                                onClicked: urlList.clearAll()
+                                onClicked: page.clearAllUrls()
                             }
                         ]
 
@@ -361,6 +389,7 @@ Item {
                     FailedPagesBox {
                         visible: page.mode === "result" && failures.length > 0
                         failures: controller.failures
+                        pages: page.result.count
                         onRetry: controller.retryFailed()
                         Layout.fillWidth: true
                     }

@@ -14,6 +14,21 @@ QCoro::Task<> ApiKeyNotifier::fetch() {
     _held = co_await _state.services().manageSettingsUseCase().getApiKey();
 }
 
+QCoro::Task<> ApiKeyNotifier::recheckAsync() {
+    if (status() != AsyncStatus::Status::Data)
+        co_return; // the first read is still on its way, or failed and says so
+    std::optional<QString> key;
+    try {
+        key = co_await _state.services().manageSettingsUseCase().getApiKey();
+    } catch (...) {
+        co_return; // the key shown stays; the next save or start says what is wrong
+    }
+    if (key == _held)
+        co_return;
+    _held = std::move(key);
+    emit statusChanged();
+}
+
 QString ApiKeyNotifier::problemWith(const QString& key) const {
     return apiKeyProblem(key);
 }

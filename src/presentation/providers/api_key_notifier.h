@@ -32,6 +32,11 @@ public:
     QCoro::Task<QString> saveOrExplain(QString key);
     Q_INVOKABLE QCoro::QmlTask trySave(const QString& key) { return saveOrExplain(key); }
 
+    // Reads the key again without showing a load, once one has been read: a key set from a
+    // terminal meanwhile takes "No API key yet" down when the window comes back.
+    QCoro::Task<> recheckAsync();
+    Q_INVOKABLE QCoro::QmlTask recheck() { return recheckAsync(); }
+
 protected:
     QCoro::Task<> fetch() override;
 

@@ -76,14 +76,21 @@ QCoro::QmlTask SavedSchemasNotifier::saveSchema(const QString& name, const QVari
 }
 
 QCoro::QmlTask SavedSchemasNotifier::updateSchema(const QString& id, const QString& name,
-                                                  const QVariantList& fields) {
+                                                  const QVariantList& fields,
+                                                  const QVariant& listMode) {
     const auto schema = record_values::schemaFromPairs(fields);
     const auto held = std::find_if(_held.cbegin(), _held.cend(),
                                    [&](const SavedSchema& saved) { return saved.id() == id; });
-    if (held != _held.cend())
-        return updateSchemaAsync(held->copyWith(name, schema));
+    if (held != _held.cend()) {
+        const SavedSchema edited = held->copyWith(name, schema);
+        if (!listMode.isValid() || listMode.toBool() == edited.listMode())
+            return updateSchemaAsync(edited);
+        return updateSchemaAsync(SavedSchema(edited.name(), edited.schema(), edited.id(),
+                                             edited.createdAt(), listMode.toBool()));
+    }
     // Not held: the store leaves an unknown id alone, and so does the list.
-    return updateSchemaAsync(SavedSchema(name, schema, id));
+    return updateSchemaAsync(
+        SavedSchema(name, schema, id, std::nullopt, listMode.isValid() && listMode.toBool()));
 }
 
 void SavedSchemasNotifier::hold(QList<SavedSchema> schemas) {

@@ -35,9 +35,11 @@ public:
     // fields: the ordered pairs [[name, type], ...].
     Q_INVOKABLE QCoro::QmlTask saveSchema(const QString& name, const QVariantList& fields,
                                           bool listMode = false);
-    // Keeps the schema's id and creation time.
+    // Keeps the schema's id and creation time; listMode, when given, sets the setting (else it
+    // stays as it was).
     Q_INVOKABLE QCoro::QmlTask updateSchema(const QString& id, const QString& name,
-                                            const QVariantList& fields);
+                                            const QVariantList& fields,
+                                            const QVariant& listMode = {});
     Q_INVOKABLE QCoro::QmlTask deleteSchema(const QString& id) { return deleteSchemaAsync(id); }
 
 protected:

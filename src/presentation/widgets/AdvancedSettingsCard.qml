@@ -46,10 +46,9 @@ Rectangle {
                     Layout.fillWidth: true
                 }
             }
-            Switch {
+            AppSwitch {
                 checked: card.useJavaScript
                 Accessible.name: qsTr("JavaScript Rendering")
-                FocusRing {}
                 onToggled: card.useJavaScript = checked
             }
         }
@@ -73,10 +72,9 @@ Rectangle {
                     Layout.fillWidth: true
                 }
             }
-            Switch {
+            AppSwitch {
                 checked: card.leanPageText
                 Accessible.name: qsTr("Lean Page Text")
-                FocusRing {}
                 onToggled: card.leanPageText = checked
             }
         }
@@ -107,10 +105,9 @@ Rectangle {
                     Layout.fillWidth: true
                 }
             }
-            Switch {
+            AppSwitch {
                 checked: card.listMode
                 Accessible.name: "List of Items"
-                FocusRing {}
                 // Loading a saved schema or template sets the mode too: a toggle must not
                 // cut the switch loose from it.
                 onToggled: {

@@ -18,6 +18,11 @@ Button {
     // Enter presses a focused button, as Space does: what most desktops do.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    // An assistive tool's "Press" does what a click does (Qt's own does nothing here).
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked()
+    }
 
     flat: variant === "text"
     font.pixelSize: compact ? Theme.fontSizeLabel : Theme.fontSizeBody

@@ -61,6 +61,9 @@ Popup {
 
     contentItem: ColumnLayout { // qmllint disable deferred-property-id
         spacing: 0
+        // Read as a dialog named by its title.
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
 
         Item {
             id: grip

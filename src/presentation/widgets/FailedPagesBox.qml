@@ -10,6 +10,8 @@ Rectangle {
 
     // [{url, reason}, ...]
     property var failures: []
+    // The pages of the result the failures are among.
+    property int pages: failures.length
 
     signal retry
 
@@ -38,8 +40,10 @@ Rectangle {
             }
             AppText {
                 id: heading
-                text: box.failures.length === 1 ? qsTr("Extraction failed")
-                                                : qsTr("%1 pages failed").arg(box.failures.length)
+                // Out of how many: one failure of three pages is not a failed extraction.
+                text: box.failures.length === 1 && box.pages <= 1 ? qsTr("Extraction failed")
+                      : qsTr("%1 of %2 pages failed").arg(box.failures.length)
+                                                     .arg(Math.max(box.pages, box.failures.length))
                 color: Theme.danger
                 font.pixelSize: Theme.fontSizeBody
                 font.weight: Font.DemiBold

@@ -67,6 +67,7 @@ ListCard {
             iconSize: 18
             iconColor: Theme.fainter
             tooltip: qsTr("Delete Item")
+            Accessible.name: qsTr("Delete Item: %1").arg(card.url)
             onClicked: card.deleteRequested()
         }
         Caption {

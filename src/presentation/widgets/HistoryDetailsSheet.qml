@@ -20,6 +20,8 @@ BottomSheet {
         entryResult.clear()
         entryResult.addEntry(record.url || "", record.resultData || "", record.errorMessage || "")
         entryResult.fields = record.fieldNames || []
+        // Each entry is read from its top, whatever the last one was scrolled to.
+        scroller.contentY = 0
         open()
     }
 
@@ -64,7 +66,10 @@ BottomSheet {
                     iconName: "open_in_new"
                     variant: "outlined"
                     compact: true
-                    onClicked: Qt.openUrlExternally(sheet.entry.url)
+                    onClicked: {
+                        if (!Qt.openUrlExternally(sheet.entry.url))
+                            sheet.message(qsTr("Could not open the browser for %1").arg(sheet.entry.url))
+                    }
                 }
                 AppButton {
                     text: qsTr("Run again")

@@ -19,6 +19,11 @@ ToolButton {
     // Enter presses a focused button, as Space does: what most desktops do.
     Keys.onReturnPressed: clicked()
     Keys.onEnterPressed: clicked()
+    // An assistive tool's "Press" does what a click does.
+    Accessible.onPressAction: {
+        if (enabled)
+            clicked()
+    }
 
     FocusRing {
         radius: width / 2

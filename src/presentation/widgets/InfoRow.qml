@@ -23,7 +23,10 @@ ColumnLayout {
         readOnly: true
         textFormat: TextEdit.PlainText
         selectByMouse: true
-        Accessible.name: row.label
+        // Read as text, the value with its label: a selectable field named by its label
+        // alone reads as an empty filler.
+        Accessible.role: Accessible.StaticText
+        Accessible.name: row.label + ": " + row.value
         Layout.fillWidth: true
     }
 }

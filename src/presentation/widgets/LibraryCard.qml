@@ -44,6 +44,8 @@ ListCard {
             visible: card.useLabel !== ""
             enabled: !AppState.scrapingLoading.loading
             text: card.useLabel
+            // Said with the entry it uses: the cards' buttons are otherwise all alike.
+            Accessible.name: card.useLabel + ": " + card.name
             iconName: "play_arrow"
             variant: "tonal"
             compact: true
@@ -55,6 +57,7 @@ ListCard {
             iconColor: Theme.accent
             iconSize: 18
             tooltip: card.editTooltip
+            Accessible.name: card.editTooltip + ": " + card.name
             onClicked: card.editRequested()
         }
         IconButton {
@@ -63,6 +66,7 @@ ListCard {
             iconColor: Theme.danger
             iconSize: 18
             tooltip: card.deleteTooltip
+            Accessible.name: card.deleteTooltip + ": " + card.name
             onClicked: card.deleteRequested()
         }
     }

@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Veltrane
 
 // The window's transient messages: one at a time, each for `duration` ms; a message
-// shown while another is visible waits its turn.
+// shown while another is visible waits its turn. A message may offer an action ("Undo"): a
+// button beside the text, shown twice as long, that runs it and closes the message.
 Item {
     id: bar
 
@@ -12,18 +13,34 @@ Item {
     property bool shown: false
     property var _queue: []
 
-    function show(text) {
-        _queue.push(text)
+    function show(text, actionText, action) {
+        _queue.push({ "text": text, "actionText": actionText || "", "action": action || null })
         if (!shown && !gap.running)
             _next()
     }
 
+    property var _action: null
+
     function _next() {
         if (_queue.length === 0)
             return
-        label.text = _queue.shift()
+        const next = _queue.shift()
+        label.text = next.text
+        actionButton.text = next.actionText
+        _action = next.action
         shown = true
+        timer.interval = next.action ? 2 * bar.duration : bar.duration
         timer.restart()
+    }
+
+    function _runAction() {
+        const action = _action
+        _action = null
+        timer.stop()
+        shown = false
+        gap.start()
+        if (action)
+            action()
     }
 
     implicitHeight: panel.height + 2 * Theme.spacingLarge
@@ -35,7 +52,10 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: Theme.spacingLarge
-        width: Math.min(parent.width - 2 * Theme.spacingLarge, Math.max(label.implicitWidth + 2 * Theme.spacingPage, 320))
+        width: Math.min(parent.width - 2 * Theme.spacingLarge,
+                        Math.max(label.implicitWidth + 2 * Theme.spacingPage
+                                 + (actionButton.visible ? actionButton.implicitWidth + Theme.spacingMedium : 0),
+                                 320))
         height: label.implicitHeight + 28
         radius: 8
         color: "#334155"
@@ -53,13 +73,25 @@ Item {
 
             anchors.verticalCenter: parent.verticalCenter
             anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.margins: Theme.spacingPage
+            anchors.right: actionButton.visible ? actionButton.left : parent.right
+            anchors.leftMargin: Theme.spacingPage
+            anchors.rightMargin: actionButton.visible ? Theme.spacingMedium : Theme.spacingPage
             color: "white"
             font.pixelSize: Theme.fontSizeBody
             wrapMode: Text.Wrap
             Accessible.role: Accessible.AlertMessage
             Accessible.name: text
+        }
+
+        AppButton {
+            id: actionButton
+
+            visible: text !== "" && bar._action !== null
+            compact: true
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.right: parent.right
+            anchors.rightMargin: Theme.spacingMedium
+            onClicked: bar._runAction()
         }
     }
 
@@ -68,6 +100,7 @@ Item {
         interval: bar.duration
         onTriggered: {
             bar.shown = false
+            bar._action = null
             gap.start()
         }
     }

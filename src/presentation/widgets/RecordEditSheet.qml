@@ -16,16 +16,21 @@ BottomSheet {
     property string nameHint
     property string fieldsHeading
     property bool withInstructions: false
-    // Saves (name, fields as [[name, type], ...], trimmed instructions); returns the task.
+    // Shows the record's "List of Items" setting, which the submit then gets.
+    property bool withListMode: false
+    // Saves (name, fields as [[name, type], ...], trimmed instructions, list mode); returns
+    // the task.
     property var submit
 
     property string nameText
     property string instructionsText
+    property bool listModeValue: false
 
     function edit(entry) {
         record = entry
         nameText = entry.name
         instructionsText = entry.customInstructions || ""
+        listModeValue = entry.listMode === true
         rows.load(entry.fieldNames, entry.fieldTypes)
         open()
     }
@@ -36,7 +41,7 @@ BottomSheet {
             return
         if (!rows.valid)
             return
-        submit(name, rows.schema(), instructionsText.trim()).then(function () { // qmllint disable type
+        submit(name, rows.schema(), instructionsText.trim(), listModeValue).then(function () { // qmllint disable type
             if (sheet.visible)
                 sheet.close()
         })
@@ -68,6 +73,22 @@ BottomSheet {
                 text: sheet.nameText // qmllint disable unqualified
                 onTextEdited: sheet.nameText = text // qmllint disable unqualified
                 Layout.fillWidth: true
+            }
+            RowLayout {
+                visible: sheet.withListMode // qmllint disable unqualified
+                Layout.fillWidth: true
+
+                AppText {
+                    text: qsTr("List of Items")
+                    color: "white"
+                    font.pixelSize: Theme.fontSizeBody
+                    Layout.fillWidth: true
+                }
+                AppSwitch {
+                    checked: sheet.listModeValue // qmllint disable unqualified
+                    Accessible.name: qsTr("List of Items")
+                    onToggled: sheet.listModeValue = checked // qmllint disable unqualified
+                }
             }
             SectionHeading {
                 visible: sheet.withInstructions // qmllint disable unqualified

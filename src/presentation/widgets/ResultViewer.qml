@@ -31,14 +31,12 @@ Item {
             viewer.message(qsTr("Value copied"))
         }
 
-        MenuItem {
+        AppMenuItem {
             text: qsTr("Copy value")
-            Accessible.name: text
             onTriggered: rowMenu.copy(false)
         }
-        MenuItem {
+        AppMenuItem {
             text: qsTr("Copy as JSON")
-            Accessible.name: text
             onTriggered: rowMenu.copy(true)
         }
     }

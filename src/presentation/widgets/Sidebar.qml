@@ -194,14 +194,12 @@ Rectangle {
                     AppMenu {
                         id: moreMenu
 
-                        MenuItem {
+                        AppMenuItem {
                             text: qsTr("Settings")
-                            Accessible.name: text
                             onTriggered: sidebar.settingsRequested()
                         }
-                        MenuItem {
+                        AppMenuItem {
                             text: qsTr("About Veltrane")
-                            Accessible.name: text
                             onTriggered: sidebar.aboutRequested()
                         }
                     }

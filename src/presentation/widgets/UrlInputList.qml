@@ -135,6 +135,8 @@ ColumnLayout {
 
                     Layout.fillWidth: true
                     invalid: line.problem !== ""
+                    // Named for its place; its value (the text) is the URL itself.
+                    Accessible.name: qsTr("Target URL %1").arg(line.index + 1)
                     Accessible.description: line.problem
                     text: line.text
                     placeholderText: qsTr("https://example.com/item%1").arg(line.index + 1)

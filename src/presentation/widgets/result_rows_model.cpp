@@ -9,6 +9,26 @@ namespace veltrane {
 
 using tessivo::Json;
 
+// A key as a heading: "salaryRange" reads "SALARY RANGE", "pageURL" "PAGE URL", "URLPath"
+// "URL PATH"; a key with spaces or underscores keeps them.
+QString ResultRowsModel::readableLabel(const QString& key) {
+    QString label;
+    label.reserve(key.size() + 4);
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (i > 0 && c.isUpper()) {
+            const QChar before = key[i - 1];
+            const bool wordStarts = before.isLower() || before.isDigit();
+            const bool acronymEnds =
+                before.isUpper() && i + 1 < key.size() && key[i + 1].isLower();
+            if (wordStarts || acronymEnds)
+                label += u' ';
+        }
+        label += c;
+    }
+    return label.toUpper();
+}
+
 void ResultRowsModel::Rows::add(Row row, const Json* value, QString spokenText) {
     if (spokenText.isNull())
         spokenText = row.text;
@@ -20,7 +40,7 @@ void ResultRowsModel::Rows::add(Row row, const Json* value, QString spokenText) 
 void ResultRowsModel::Rows::addValue(const Json& value, int depth, const QString& context) {
     if (value.is_object()) {
         for (const auto& [key, member] : value.items()) {
-            const QString label = tessivo::fromUtf8(key).toUpper();
+            const QString label = readableLabel(tessivo::fromUtf8(key));
             // A key over a single value is said with it, not on its own.
             const bool leaf = !member.is_object() && !member.is_array();
             add({QStringLiteral("label"), label, depth}, &member,
@@ -74,7 +94,12 @@ ResultRowsModel::Rows ResultRowsModel::numberedRows(qsizetype position) const {
         rows.add({QStringLiteral("divider"), QString(), 0}, nullptr, QStringLiteral(""));
     rows.add({QStringLiteral("heading"), heading, 0, record.url}, &record.data,
              heading + QStringLiteral(", ") + record.url);
-    rows.addValue(record.data, 1, heading);
+    // A list page that gave no records says so under its heading rather than nothing.
+    if (record.data.is_array() && record.data.empty())
+        rows.add({QStringLiteral("value"), tr("No items"), 1}, nullptr,
+                 heading + QStringLiteral(": ") + tr("No items"));
+    else
+        rows.addValue(record.data, 1, heading);
     return rows;
 }
 

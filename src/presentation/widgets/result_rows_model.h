@@ -23,6 +23,9 @@ class ResultRowsModel : public QAbstractListModel {
     Q_PROPERTY(QString rawText READ rawText NOTIFY rawChanged)
 
 public:
+    // A record's key as its label in the tree: words apart, upper case.
+    static QString readableLabel(const QString& key);
+
     enum Role { KindRole = Qt::UserRole, TextRole, DepthRole, DetailRole, SpokenRole };
     Q_ENUM(Role)
 

@@ -89,10 +89,56 @@ bool ResultTableModel::lessThan(const QModelIndex& left, const QModelIndex& righ
     static thread_local QCollator collator = [] {
         QCollator made;
         made.setCaseSensitivity(Qt::CaseInsensitive);
-        made.setNumericMode(true);
         return made;
     }();
-    return collator.compare(a, b) < 0;
+    return naturalCompare(a, b, collator) < 0;
+}
+
+namespace {
+
+bool isAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// The end of the run of digits, or of other characters, that starts at `from`.
+qsizetype runEnd(QStringView text, qsizetype from) {
+    const bool digits = isAsciiDigit(text[from]);
+    qsizetype end = from + 1;
+    while (end < text.size() && isAsciiDigit(text[end]) == digits)
+        ++end;
+    return end;
+}
+
+} // namespace
+
+// Runs of digits by their value, the text between them in the collator's order: "Product 2"
+// before "Product 10" whether or not the collation library offers a numeric mode (without
+// ICU, Qt's does not).
+int ResultTableModel::naturalCompare(QStringView a, QStringView b, const QCollator& collator) {
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const qsizetype endA = runEnd(a, i);
+        const qsizetype endB = runEnd(b, j);
+        QStringView runA = a.sliced(i, endA - i);
+        QStringView runB = b.sliced(j, endB - j);
+        int order = 0;
+        if (isAsciiDigit(runA[0]) && isAsciiDigit(runB[0])) {
+            while (runA.size() > 1 && runA[0] == u'0')
+                runA = runA.sliced(1);
+            while (runB.size() > 1 && runB[0] == u'0')
+                runB = runB.sliced(1);
+            order = runA.size() != runB.size() ? (runA.size() < runB.size() ? -1 : 1)
+                                               : runA.compare(runB);
+        } else {
+            order = collator.compare(runA, runB);
+        }
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+        i = endA;
+        j = endB;
+    }
+    return int(i < a.size()) - int(j < b.size());
 }
 
 void ResultTableModel::toggleSort(int column) {
@@ -111,26 +157,31 @@ QString ResultTableModel::cell(int row, int column) const {
     return data(index(row, column), Qt::DisplayRole).toString();
 }
 
-QString ResultTableModel::rowsAsTsv(const QList<int>& rows) const {
+QString ResultTableModel::rowsAsTsv(const QList<int>& rows, bool withHeaders) const {
     QList<int> sorted = rows;
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-    QString out;
-    for (int row : std::as_const(sorted)) {
-        if (row < 0 || row >= rowCount())
-            continue;
-        QStringList cells = _source.spreadsheetCells(mapToSource(index(row, 0)).row());
+    // Each cell keeps to its line and its column, whatever it holds.
+    const auto line = [](QStringList cells) {
         for (QString& cell : cells) {
             cell.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
             cell.replace(u'\t', u' ').replace(u'\n', u' ').replace(u'\r', u' ');
         }
-        out += cells.join(u'\t') + u'\n';
+        return cells.join(u'\t') + u'\n';
+    };
+    QString out;
+    if (withHeaders)
+        out += line(columnNames());
+    for (int row : std::as_const(sorted)) {
+        if (row < 0 || row >= rowCount())
+            continue;
+        out += line(_source.spreadsheetCells(mapToSource(index(row, 0)).row()));
     }
     return out;
 }
 
-void ResultTableModel::copyRows(const QList<int>& rows) const {
-    QGuiApplication::clipboard()->setText(rowsAsTsv(rows));
+void ResultTableModel::copyRows(const QList<int>& rows, bool withHeaders) const {
+    QGuiApplication::clipboard()->setText(rowsAsTsv(rows, withHeaders));
 }
 
 QString ResultTableModel::csvText() const {

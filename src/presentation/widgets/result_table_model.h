@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/result_table_source.h"
 
+#include <QCollator>
 #include <QSortFilterProxyModel>
 #include <QStringList>
 #include <QtQml/qqmlregistration.h>
@@ -48,8 +49,9 @@ public:
     // The shown rows `rows` (in the table's order, whatever the order given) as tab-separated
     // lines, tabs and line breaks in a cell turned to spaces, so that they paste into a
     // spreadsheet row for row.
-    Q_INVOKABLE QString rowsAsTsv(const QList<int>& rows) const;
-    Q_INVOKABLE void copyRows(const QList<int>& rows) const;
+    // withHeaders: the columns' names first, one line, as a spreadsheet's header row.
+    Q_INVOKABLE QString rowsAsTsv(const QList<int>& rows, bool withHeaders = false) const;
+    Q_INVOKABLE void copyRows(const QList<int>& rows, bool withHeaders = false) const;
     // The shown rows, in their order, as the export's CSV: "url", the fields and "error".
     // Page texts that a spreadsheet would take for a formula start with ' here and in the
     // copied rows.
@@ -65,6 +67,9 @@ signals:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
+    // Texts as people read them: numbers within by their value ("Product 2" before
+    // "Product 10"), the rest by the collator. Negative, zero or positive.
+    static int naturalCompare(QStringView a, QStringView b, const QCollator& collator);
 
 private:
     ResultTableSource _source;

@@ -115,6 +115,17 @@ void UrlListModel::reset(const QString& text) {
     setFilled(int(holdsUrl(text)));
 }
 
+void UrlListModel::setLines(QStringList lines) {
+    if (lines.isEmpty())
+        lines << QString();
+    const int filled = filledIn(lines);
+    _problems.clear();
+    beginResetModel();
+    _lines = std::move(lines);
+    endResetModel();
+    setFilled(filled);
+}
+
 int UrlListModel::splitLines(int row, const QString& text) {
     if (row < 0 || row >= count())
         return row;

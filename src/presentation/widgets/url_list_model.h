@@ -40,6 +40,8 @@ public:
     Q_INVOKABLE void remove(int row);
     // Back to one line holding `text`.
     Q_INVOKABLE void reset(const QString& text = {});
+    // Every line replaced by `lines` (one blank line when there are none), in one go.
+    Q_INVOKABLE void setLines(QStringList lines);
     // Text with several lines pasted into line `row`: its first line stays there, trimmed,
     // every further non-blank line becomes a line of its own below it, trimmed, duplicates
     // kept. Gives the row of the last line it made.
