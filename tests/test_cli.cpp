@@ -1285,7 +1285,8 @@ private slots:
                                   {}, std::nullopt);
         QCOMPARE(result.status, 3);
         QCOMPARE(result.out, QString());
-        QCOMPARE(result.err, QStringLiteral("Error: API Key is missing\n"));
+        QCOMPARE(result.err, QStringLiteral("No Gemini API key: run `veltrane key set` or set "
+                                            "GEMINI_API_KEY\n"));
         QVERIFY(_gemini->requests().isEmpty());
 
         const CliRun history =
