@@ -240,6 +240,31 @@ private slots:
             _gemini->requests()[0].prompt().contains("=== PAGE INFORMATION ===\nTitle: Lamp\n"));
     }
 
+    // Script-related words count only as words of their own: inside another word, or in an
+    // address ending ".json", they say nothing about scripts.
+    void fallbackTestMatchesWholeWords_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("js inside json")
+            << "ScrapingException: HTTP request failed with status 500\nFailed URL: "
+               "https://a.test/data.json (Status: 500)"
+            << false;
+        QTest::newRow("spa inside space") << "Network connection failed: no space left" << false;
+        QTest::newRow("react inside reactor") << "Failed URL: https://reactor.test/" << false;
+        QTest::newRow("empty inside emptyset") << "Failed URL: https://a.test/emptyset" << false;
+        QTest::newRow("js after a dot") << "Failed URL: https://a.test/app.js" << true;
+        QTest::newRow("spa between slashes") << "Failed URL: https://a.test/spa/home" << true;
+        QTest::newRow("word at the start, any case") << "JavaScript required" << true;
+        QTest::newRow("word at the end") << "The response was empty" << true;
+        QTest::newRow("phrase") << "Context: No content received" << true;
+        QTest::newRow("word after a non-word") << "a.json, then js" << true;
+    }
+    void fallbackTestMatchesWholeWords() {
+        QFETCH(QString, error);
+        QFETCH(bool, fallback);
+        QCOMPARE(Tessivo::_shouldFallbackToJS(error), fallback);
+    }
+
     void batchWithAnInvalidUrlFailsBeforeFetching() {
         auto facade = makeFacade();
         try {

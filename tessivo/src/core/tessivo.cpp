@@ -19,6 +19,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace tessivo {
 
@@ -60,6 +61,19 @@ std::optional<TokenUsage> billedUsage(std::exception_ptr failure) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// Whether `word` stands in `text` as a word of its own: "js" in "app.js" or "js-heavy", not
+// in "json"; "spa" in "/spa/", not in "space".
+bool containsWord(const QString& text, const QString& word) {
+    const auto isWordCharacter = [&](qsizetype at) {
+        return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber();
+    };
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        if (!isWordCharacter(at - 1) && !isWordCharacter(at + word.size()))
+            return true;
+    }
+    return false;
 }
 
 bool isArgumentError(std::exception_ptr failure) {
@@ -348,16 +362,13 @@ QCoro::Task<void> Tessivo::pause(milliseconds duration) {
 }
 
 bool Tessivo::_shouldFallbackToJS(const QString& errorText) {
-    static const QStringList fragments{
+    static const QStringList words{
         QStringLiteral("javascript"), QStringLiteral("js"),    QStringLiteral("dynamic"),
         QStringLiteral("react"),      QStringLiteral("vue"),   QStringLiteral("angular"),
         QStringLiteral("spa"),        QStringLiteral("empty"), QStringLiteral("no content")};
     const QString text = errorText.toLower();
-    for (const QString& fragment : fragments) {
-        if (text.contains(fragment))
-            return true;
-    }
-    return false;
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString& word) { return containsWord(text, word); });
 }
 
 QString Tessivo::_formatComprehensiveData(const Json& map) {
