@@ -5,6 +5,7 @@
 #include "ai/gemini_client.h"
 #include "core/assign_once.h"
 #include "core/page_report.h"
+#include "scraping/definitive_answer.h"
 #include "scraping/javascript_scraper.h"
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
@@ -60,6 +61,17 @@ std::optional<TokenUsage> billedUsage(std::exception_ptr failure) {
         return billed.tokenUsage();
     } catch (...) {
         return std::nullopt;
+    }
+}
+
+// The page's server said it is not there: no other source or attempt would hear otherwise.
+bool isDefinitiveAnswer(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ScrapingException& error) {
+        return error.statusCode() && definitiveAnswer(*error.statusCode());
+    } catch (...) {
+        return false;
     }
 }
 
@@ -188,9 +200,11 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                 attemptFailure = std::current_exception();
             }
             _options.stop.throwIfStopped();
-            log().warning(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
-                          errorText(attemptFailure));
-            if (attempt == attempts)
+            // Progress, not trouble: a page that stays unreadable fails in its result, which
+            // the caller reports.
+            log().info(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
+                       errorText(attemptFailure));
+            if (attempt == attempts || isDefinitiveAnswer(attemptFailure))
                 std::rethrow_exception(asScrapingFailure(attemptFailure, url));
             const milliseconds wait(1000 << (attempt - 1));
             log().debug(
@@ -228,7 +242,9 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
     _options.stop.throwIfStopped();
 
     const QString error = errorText(failure);
-    log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
+    // The failure is the result's to tell: logged as a detail, it does not say it twice.
+    log().info(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)) +
+               QStringLiteral(" | Error: ") + error);
     co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error,
                              billedUsage(failure));
 }
@@ -315,6 +331,8 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
         } catch (...) {
             failure = std::current_exception();
         }
+        if (isDefinitiveAnswer(failure))
+            std::rethrow_exception(failure);
         // A first plain fetch that failed for reasons unrelated to scripts is not worth a browser.
         if (i == 0 && !useJavaScript && !isRetry && !_shouldFallbackToJS(errorText(failure)))
             std::rethrow_exception(failure);
