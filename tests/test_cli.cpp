@@ -450,6 +450,41 @@ private slots:
         QVERIFY(!a.contains("errorMessage"));
     }
 
+    // A page that is not there fails at once, without the browser. Each failed page is one line
+    // on standard error; the fallback's attempts are told with --verbose only.
+    void failedPagesAreOneLineEach() {
+        _pages->route("/gone", [](const auto&) {
+            return HttpResponse::html("<html><body>Not here. Please enable JavaScript.</body>"
+                                      "</html>",
+                                      404);
+        });
+        _pages->route("/broken", [](const auto&) {
+            return HttpResponse::html("<html><body>Server trouble</body></html>", 500);
+        });
+        const QString gone = _pages->url(QStringLiteral("/gone"));
+        const QString broken = _pages->url(QStringLiteral("/broken"));
+        const QStringList fields{QStringLiteral("--field"), QStringLiteral("title:string")};
+
+        const CliRun quiet = run(QStringList{QStringLiteral("extract"), gone, broken} + fields);
+        QCOMPARE(quiet.status, 1);
+        QVERIFY2(quiet.err.contains(gone + ": HTTP 404 Not Found\n"), qPrintable(quiet.err));
+        QVERIFY2(quiet.err.contains(broken + ": All fallback methods failed. HTTP: HTTP request "
+                                             "failed with status 500"),
+                 qPrintable(quiet.err));
+        for (const char* detail : {"[WARN]", "[ERROR]", "JavaScriptScrapingException"})
+            QVERIFY2(!quiet.err.contains(QLatin1String(detail)), qPrintable(quiet.err));
+        const QList<testsupport::HttpRequest> requests = _pages->requests();
+        QCOMPARE(int(std::count_if(requests.begin(), requests.end(),
+                                   [](const auto& request) { return request.path() == "/gone"; })),
+                 1);
+
+        const CliRun verbose = run(
+            QStringList{QStringLiteral("extract"), broken, QStringLiteral("--verbose")} + fields);
+        QCOMPARE(verbose.status, 1);
+        QVERIFY2(verbose.err.contains(QStringLiteral("Basic JS: JavaScriptScrapingException: ")),
+                 qPrintable(verbose.err));
+    }
+
     void aUsedUpDailyQuotaEndsTheRunNamingEachPage() {
         _gemini->setDailyLimit(1);
         const QString pageC = _pages->url(QStringLiteral("/c"));
@@ -1285,7 +1320,8 @@ private slots:
                                   {}, std::nullopt);
         QCOMPARE(result.status, 3);
         QCOMPARE(result.out, QString());
-        QCOMPARE(result.err, QStringLiteral("Error: API Key is missing\n"));
+        QCOMPARE(result.err, QStringLiteral("No Gemini API key: run `veltrane key set` or set "
+                                            "GEMINI_API_KEY\n"));
         QVERIFY(_gemini->requests().isEmpty());
 
         const CliRun history =

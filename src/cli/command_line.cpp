@@ -7,6 +7,7 @@
 #include "cli/schemas_command.h"
 #include "cli/templates_command.h"
 #include "cli/usage_error.h"
+#include "domain/repositories/settings_repository.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/logger.h>
 
@@ -78,6 +79,11 @@ QCoro::Task<int> CommandLine::run(QStringList arguments) {
     } catch (const console::OutputClosed&) {
         // The reader has what it wanted; the shell's own status for a closed pipe.
         co_return exitOutputClosed;
+    } catch (const MissingApiKeyException&) {
+        // The window points to its Settings page; here, the two ways a terminal gives a key.
+        console::err(
+            QStringLiteral("No Gemini API key: run `veltrane key set` or set GEMINI_API_KEY\n"));
+        co_return exitRunFailed;
     } catch (const console::OutputFailed& error) {
         console::err(QStringLiteral("Error: could not write the output: ") + error.reason() +
                      u'\n');

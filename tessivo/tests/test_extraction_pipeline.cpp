@@ -240,6 +240,68 @@ private slots:
             _gemini->requests()[0].prompt().contains("=== PAGE INFORMATION ===\nTitle: Lamp\n"));
     }
 
+    // 404 and 410 are the server's last word: rendering the page, or asking again, gets the
+    // same answer. The body asks for JavaScript, which would otherwise send the first attempt
+    // to the browser.
+    void aPageThatIsNotThereFailsAtOnce_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("render");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("404 fetched") << 404 << false << "HTTP 404 Not Found";
+        QTest::newRow("410 fetched") << 410 << false << "HTTP 410 Gone";
+        QTest::newRow("404 rendered") << 404 << true << "HTTP 404 Not Found";
+    }
+    void aPageThatIsNotThereFailsAtOnce() {
+        QFETCH(int, status);
+        QFETCH(bool, render);
+        QFETCH(QString, message);
+        _pages->route("/gone", [status](const HttpRequest&) {
+            return HttpResponse::html("<html><body>Not here. Please enable JavaScript.</body>"
+                                      "</html>",
+                                      status);
+        });
+        auto facade = makeFacade();
+        const QString url = _pages->url("/gone");
+        const ScrapingResult result =
+            awaitTask(facade->extractFromUrl(url, schema, std::nullopt, render));
+
+        QVERIFY(!result.success());
+        QVERIFY2(result.error()->startsWith("ScrapingException: " + message + "\n"),
+                 qPrintable(*result.error()));
+        QVERIFY2(result.error()->contains(
+                     QStringLiteral("Failed URL: %1 (Status: %2)").arg(url).arg(status)),
+                 qPrintable(*result.error()));
+        QCOMPARE(pageRequests("/gone").size(), 1);
+        QCOMPARE(fromEngineFetcher(pageRequests("/gone").first()), !render);
+        QVERIFY(_waits.isEmpty());
+        QVERIFY(_gemini->requests().isEmpty());
+    }
+
+    // Script-related words count only as words of their own: inside another word, or in an
+    // address ending ".json", they say nothing about scripts.
+    void fallbackTestMatchesWholeWords_data() {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("fallback");
+        QTest::newRow("js inside json")
+            << "ScrapingException: HTTP request failed with status 500\nFailed URL: "
+               "https://a.test/data.json (Status: 500)"
+            << false;
+        QTest::newRow("spa inside space") << "Network connection failed: no space left" << false;
+        QTest::newRow("react inside reactor") << "Failed URL: https://reactor.test/" << false;
+        QTest::newRow("empty inside emptyset") << "Failed URL: https://a.test/emptyset" << false;
+        QTest::newRow("js after a dot") << "Failed URL: https://a.test/app.js" << true;
+        QTest::newRow("spa between slashes") << "Failed URL: https://a.test/spa/home" << true;
+        QTest::newRow("word at the start, any case") << "JavaScript required" << true;
+        QTest::newRow("word at the end") << "The response was empty" << true;
+        QTest::newRow("phrase") << "Context: No content received" << true;
+        QTest::newRow("word after a non-word") << "a.json, then js" << true;
+    }
+    void fallbackTestMatchesWholeWords() {
+        QFETCH(QString, error);
+        QFETCH(bool, fallback);
+        QCOMPARE(Tessivo::_shouldFallbackToJS(error), fallback);
+    }
+
     void batchWithAnInvalidUrlFailsBeforeFetching() {
         auto facade = makeFacade();
         try {

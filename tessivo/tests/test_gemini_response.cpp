@@ -209,49 +209,69 @@ private slots:
         QCOMPARE(compactJson(result), expected);
     }
 
-    // Real error bodies through the real HTTP path; the first matching rule wins.
+    // Real error bodies through the real HTTP path, sorted by the HTTP status (and the body's
+    // machine-readable status and reason), never by what the message happens to say.
     void errorMapping_data() {
         QTest::addColumn<GeminiReply>("reply");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<std::optional<int>>("statusCode");
         const QString keyMessage =
             QStringLiteral("API key not valid. Please pass a valid API key.");
-        QTest::newRow("invalid key")
-            << GeminiReply::error(400, "INVALID_ARGUMENT", keyMessage)
-            << withProvider("Invalid API key: " + keyMessage, 401) << std::optional<int>(401);
+        QTest::newRow("unknown key: 400 with reason API_KEY_INVALID")
+            << GeminiReply::invalidKey() << withProvider("Invalid API key: " + keyMessage, 400)
+            << std::optional<int>(400);
+        QTest::newRow("401") << GeminiReply::error(401, "UNAUTHENTICATED", "Unauthenticated")
+                             << withProvider("Invalid API key: Unauthenticated", 401)
+                             << std::optional<int>(401);
         const QString quota = QStringLiteral(
             "You exceeded your current quota, please check your plan and billing details.");
         QTest::newRow("quota") << GeminiReply::error(429, "RESOURCE_EXHAUSTED", quota)
                                << withProvider("Quota exceeded: " + quota, 429)
                                << std::optional<int>(429);
-        QTest::newRow("rate limit")
-            << GeminiReply::error(429, "RESOURCE_EXHAUSTED", "Rate limit hit")
-            << withProvider("Quota exceeded: Rate limit hit", 429) << std::optional<int>(429);
-        QTest::newRow("key before quota")
+        QTest::newRow("429 that names the key")
             << GeminiReply::error(429, "RESOURCE_EXHAUSTED", "Quota exceeded for this API key")
-            << withProvider("Invalid API key: Quota exceeded for this API key", 401)
-            << std::optional<int>(401);
-        QTest::newRow("safety") << GeminiReply::error(400, "INVALID_ARGUMENT", "Request Blocked")
-                                << withProvider(
-                                       "Content blocked by safety filters: Request Blocked", 400)
-                                << std::optional<int>(400);
+            << withProvider("Quota exceeded: Quota exceeded for this API key", 429)
+            << std::optional<int>(429);
+        QTest::newRow("400 that names the key")
+            << GeminiReply::error(400, "INVALID_ARGUMENT", "The API key field is not allowed here")
+            << withProvider("Gemini API error: The API key field is not allowed here", 400)
+            << std::optional<int>(400);
+        QTest::newRow("400 that names safety")
+            << GeminiReply::error(400, "INVALID_ARGUMENT", "Invalid safety setting threshold")
+            << withProvider("Gemini API error: Invalid safety setting threshold", 400)
+            << std::optional<int>(400);
         const QString location = QStringLiteral("User location is not supported for the API use.");
         QTest::newRow("location") << GeminiReply::error(400, "FAILED_PRECONDITION", location)
-                                  << withProvider("Unsupported user location: " + location, 403)
-                                  << std::optional<int>(403);
+                                  << withProvider("Unsupported user location: " + location, 400)
+                                  << std::optional<int>(400);
+        const QString denied =
+            QStringLiteral("Permission denied on resource 'projects/p/locations/us-central1'");
+        QTest::newRow("403 that names a location")
+            << GeminiReply::error(403, "PERMISSION_DENIED", denied)
+            << withProvider("Gemini API error: " + denied, 403) << std::optional<int>(403);
         const QString internal = QStringLiteral("An internal error has occurred.");
         QTest::newRow("other") << GeminiReply::error(500, "INTERNAL", internal)
-                               << withProvider("Gemini API error: " + internal)
-                               << std::optional<int>();
+                               << withProvider("Gemini API error: " + internal, 500)
+                               << std::optional<int>(500);
         QTest::newRow("key echoed by a gateway")
-            << GeminiReply::error(400, "INVALID_ARGUMENT", "API key " + apiKey + " not valid")
+            << GeminiReply::error(401, "UNAUTHENTICATED", "API key " + apiKey + " not valid")
             << withProvider("Invalid API key: API key *** not valid", 401)
             << std::optional<int>(401);
         GeminiReply gatewayPage{testsupport::HttpResponse::html("<h1>Bad gateway</h1>", 502)};
         QTest::newRow("not an error body")
             << gatewayPage
-            << withProvider("Gemini API error: Server answered with HTTP status 502 (Bad Gateway)")
-            << std::optional<int>();
+            << withProvider("Gemini API error: Server answered with HTTP status 502 (Bad Gateway)",
+                            502)
+            << std::optional<int>(502);
+        // A body is a proxy's to shape: members of unexpected kinds are read as absent.
+        const QByteArray oddMembers =
+            R"({"error":{"code":400,"message":"Bad request","status":400,"details":[)"
+            R"({"@type":"type.googleapis.com/google.rpc.ErrorInfo","reason":7},)"
+            R"({"@type":"type.googleapis.com/google.rpc.QuotaFailure",)"
+            R"("violations":[{"quotaId":7,"quotaValue":[1]}]}]}})";
+        QTest::newRow("members of unexpected kinds")
+            << GeminiReply{testsupport::HttpResponse::json(oddMembers, 400)}
+            << withProvider("Gemini API error: Bad request", 400) << std::optional<int>(400);
     }
     void errorMapping() {
         QFETCH(GeminiReply, reply);
@@ -345,7 +365,8 @@ private slots:
                    R"("details":[{"@type":"x","n":1e999}]}})",
                    400)}
             << titleSchema
-            << withProvider("Gemini API error: Server answered with HTTP status 400 (Bad Request)")
+            << withProvider("Gemini API error: Server answered with HTTP status 400 (Bad Request)",
+                            400)
             << 1;
         const QByteArray deepBody =
             R"({"candidates":[],"x":)" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "}";

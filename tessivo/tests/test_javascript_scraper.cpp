@@ -212,10 +212,9 @@ private slots:
         QFETCH(QString, path);
         QElapsedTimer stopwatch;
         stopwatch.start();
-        const auto failure =
-            failureOf<JavaScriptScrapingException>(_renderer->scrapeUrl(_server.url(path)));
+        const auto failure = failureOf<ScrapingException>(_renderer->scrapeUrl(_server.url(path)));
         QVERIFY(failure);
-        QCOMPARE(failure->message(), QStringLiteral("HTTP request failed with status 404"));
+        QCOMPARE(failure->message(), QStringLiteral("HTTP 404 Not Found"));
         QVERIFY(stopwatch.elapsed() < std::chrono::milliseconds(defaultTimeout).count() / 2);
     }
 
@@ -272,30 +271,35 @@ private slots:
                  qPrintable(failure->context().value_or("")));
     }
 
+    // A page that is not there fails as the plain fetch reports it, so that no other source
+    // is tried; other error statuses are the renderer's own failure.
     void errorStatusFailsAndClosesTheTab_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("context");
-        QTest::newRow("404 page") << QStringLiteral("/missing")
-                                  << QStringLiteral("HTTP request failed with status 404")
-                                  << QStringLiteral("Response status: 404, Status text: Not Found");
+        QTest::addColumn<QString>("expected"); // {url}: the page's URL
+        QTest::newRow("404 page")
+            << QStringLiteral("/missing")
+            << QStringLiteral("ScrapingException: HTTP 404 Not Found\nContext: Response status: "
+                              "404, Status text: Not Found\nFailed URL: {url} (Status: 404)");
         // Chromium shows its own error page for an error without a body.
         QTest::newRow("500 without body")
-            << QStringLiteral("/broken") << QStringLiteral("HTTP request failed with status 500")
-            << QStringLiteral("Response status: 500, Status text: Server Trouble");
+            << QStringLiteral("/broken")
+            << QStringLiteral("JavaScriptScrapingException: HTTP request failed with status 500\n"
+                              "Context: Response status: 500, Status text: Server Trouble\n"
+                              "Failed URL: {url}");
     }
 
     void errorStatusFailsAndClosesTheTab() {
         QFETCH(QString, path);
-        QFETCH(QString, message);
-        QFETCH(QString, context);
+        QFETCH(QString, expected);
         const QStringList tabs = pageTargets(*_renderer);
         const QString url = _server.url(path);
-        const auto failure = failureOf<JavaScriptScrapingException>(_renderer->scrapeUrl(url));
-        QVERIFY(failure);
-        QCOMPARE(failure->message(), message);
-        QCOMPARE(failure->context(), context);
-        QCOMPARE(failure->failedUrl(), url);
+        QString failure;
+        try {
+            awaitTask(_renderer->scrapeUrl(url));
+        } catch (const std::exception& error) {
+            failure = errorText(error);
+        }
+        QCOMPARE(failure, expected.replace(QStringLiteral("{url}"), url));
         QCOMPARE(pageTargets(*_renderer), tabs);
     }
 

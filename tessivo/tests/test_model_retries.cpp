@@ -132,10 +132,11 @@ private slots:
 
         QVERIFY(!result.success());
         QCOMPARE(_gemini->requests().size(), requests);
-        // The failure keeps its usual text.
-        QVERIFY2(result.error()->startsWith(
-                     "AIClientException: Gemini API error: Something went wrong."),
-                 qPrintable(*result.error()));
+        // The failure keeps its usual text, with the status the server answered.
+        QVERIFY2(
+            result.error()->endsWith(
+                QStringLiteral("Something went wrong.\nProvider: Gemini (Status: %1)").arg(status)),
+            qPrintable(*result.error()));
     }
 
     void theServersDelayIsFollowed() {

@@ -198,8 +198,12 @@ private slots:
                "Invalid URL: http://a%20b/";
         QTest::newRow("404 with a long body")
             << page200 << page(QByteArray(500, 'x'), {}, 404)
-            << "ScrapingException: HTTP request failed with status 404\nContext: Response body: " +
+            << "ScrapingException: HTTP 404 Not Found\nContext: Response body: " +
                    QString(200, u'x') + "...\nFailed URL: {server}/page (Status: 404)";
+        QTest::newRow("410")
+            << page200 << page("removed", {}, 410)
+            << "ScrapingException: HTTP 410 Gone\nContext: Response body: removed\nFailed URL: "
+               "{server}/page (Status: 410)";
         QTest::newRow("500 with a latin-1 body")
             << page200
             << page("d\xe9j\xe0", {{"Content-Type", "text/plain; charset=iso-8859-1"}}, 500)
@@ -219,7 +223,7 @@ private slots:
                "Content-Encoding: gzip\nFailed URL: {server}/page";
         QTest::newRow("redirect to a failing page")
             << page200 << redirect("/missing")
-            << "ScrapingException: HTTP request failed with status 404\nContext: Response body: "
+            << "ScrapingException: HTTP 404 Not Found\nContext: Response body: "
                "gone\nFailed URL: {server}/missing (Status: 404)";
         QTest::newRow("redirect to an unsupported scheme")
             << page200 << redirect("ftp://h/x")

@@ -291,6 +291,23 @@ GeminiReply GeminiReply::error(int httpStatus, const QString& status, const QStr
     return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), httpStatus)};
 }
 
+GeminiReply GeminiReply::invalidKey() {
+    const std::string message = "API key not valid. Please pass a valid API key.";
+    const Json body = {{"error",
+                        {{"code", 400},
+                         {"message", message},
+                         {"status", "INVALID_ARGUMENT"},
+                         {"details",
+                          {{{"@type", "type.googleapis.com/google.rpc.ErrorInfo"},
+                            {"reason", "API_KEY_INVALID"},
+                            {"domain", "googleapis.com"},
+                            {"metadata", {{"service", "generativelanguage.googleapis.com"}}}},
+                           {{"@type", "type.googleapis.com/google.rpc.LocalizedMessage"},
+                            {"locale", "en-US"},
+                            {"message", message}}}}}}};
+    return {HttpResponse::json(QByteArray::fromStdString(body.dump(2)), 400)};
+}
+
 GeminiReply GeminiReply::quotaExceeded(int limit, bool perDay,
                                        std::chrono::milliseconds retryDelay) {
     const std::string metric =

@@ -38,6 +38,9 @@ struct GeminiReply {
     static GeminiReply noCandidates();
     // A non-2xx answer with the API's {"error": {"code", "message", "status", "details"}} body.
     static GeminiReply error(int httpStatus, const QString& status, const QString& message);
+    // The live API's 400 for a key it does not know: INVALID_ARGUMENT, with the ErrorInfo
+    // reason API_KEY_INVALID.
+    static GeminiReply invalidKey();
     // The live API's 429 for a used-up quota: Help, QuotaFailure naming the quota (per
     // minute or per day) and RetryInfo with the delay.
     static GeminiReply quotaExceeded(int limit, bool perDay, std::chrono::milliseconds retryDelay);

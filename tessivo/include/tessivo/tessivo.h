@@ -86,8 +86,11 @@ public:
     // facade does the same but waits in place, which a window would feel.
     QCoro::Task<void> close();
 
-private:
+    // Whether a failed plain fetch looks like a page that needs scripts, so that the browser is
+    // worth trying at once: a script-related word in the failure's text, URL and context.
     static bool _shouldFallbackToJS(const QString& errorText);
+
+private:
     static QString _formatComprehensiveData(const Json& map);
     static void _addElementSection(QString& buffer, const QString& title, const Json* items);
     QCoro::Task<void> ensureInitialized();

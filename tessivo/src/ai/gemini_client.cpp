@@ -335,6 +335,10 @@ GeminiClient::_generateContent(QString prompt, FieldSchema schema, bool listMode
         throw AIClientException(QStringLiteral("Request timed out after %1 seconds")
                                     .arg(duration_cast<seconds>(timeout()).count()),
                                 providerName());
+    } catch (const gemini::GeminiServerException& error) {
+        throw _handleGeminiException(
+            gemini::GeminiServerException(withoutKey(error.message()), error.httpStatus(),
+                                          error.status(), error.advice(), error.reason()));
     } catch (const gemini::GeminiException& error) {
         throw _handleGeminiException(gemini::GeminiException(withoutKey(error.message())));
     } catch (const std::exception& error) {
@@ -499,22 +503,26 @@ Json GeminiClient::_normalizeParsedData(const Json& parsed, const FieldSchema& s
     return result;
 }
 
+// Sorted by what the server answered, never by the words of its message: the message is
+// prose that may name anything ("API key", a location) whatever the cause.
 AIClientException GeminiClient::_handleGeminiException(const gemini::GeminiException& error) {
-    const QString& message = error.message();
-    const QString lower = message.toLower();
-    const auto mentions = [&](const char* word) { return lower.contains(QLatin1String(word)); };
-    const auto make = [&](const char* prefix, std::optional<int> status) {
-        return AIClientException(QLatin1String(prefix) + message, providerName(), status);
+    const auto* server = dynamic_cast<const gemini::GeminiServerException*>(&error);
+    const std::optional<int> status =
+        server ? std::optional<int>(server->httpStatus()) : std::nullopt;
+    const auto make = [&](const char* prefix) {
+        return AIClientException(QLatin1String(prefix) + error.message(), providerName(), status);
     };
-    if (mentions("api key"))
-        return make("Invalid API key: ", 401);
-    if (mentions("quota") || mentions("rate limit"))
-        return make("Quota exceeded: ", 429);
-    if (mentions("blocked") || mentions("safety"))
-        return make("Content blocked by safety filters: ", 400);
-    if (mentions("location") || mentions("region"))
-        return make("Unsupported user location: ", 403);
-    return make("Gemini API error: ", std::nullopt);
+    if (!server)
+        return make("Gemini API error: ");
+    // The API answers a key it does not know with 400 and says so in the reason of the body's
+    // ErrorInfo; 400 FAILED_PRECONDITION is its answer to a country it does not serve.
+    if (status == 401 || (status == 400 && server->reason() == u"API_KEY_INVALID"))
+        return make("Invalid API key: ");
+    if (status == 429)
+        return make("Quota exceeded: ");
+    if (status == 400 && server->status() == u"FAILED_PRECONDITION")
+        return make("Unsupported user location: ");
+    return make("Gemini API error: ");
 }
 
 } // namespace tessivo

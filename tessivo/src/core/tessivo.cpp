@@ -5,6 +5,7 @@
 #include "ai/gemini_client.h"
 #include "core/assign_once.h"
 #include "core/page_report.h"
+#include "scraping/definitive_answer.h"
 #include "scraping/javascript_scraper.h"
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
@@ -19,6 +20,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <algorithm>
 
 namespace tessivo {
 
@@ -60,6 +62,30 @@ std::optional<TokenUsage> billedUsage(std::exception_ptr failure) {
     } catch (...) {
         return std::nullopt;
     }
+}
+
+// The page's server said it is not there: no other source or attempt would hear otherwise.
+bool isDefinitiveAnswer(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ScrapingException& error) {
+        return error.statusCode() && definitiveAnswer(*error.statusCode());
+    } catch (...) {
+        return false;
+    }
+}
+
+// Whether `word` stands in `text` as a word of its own: "js" in "app.js" or "js-heavy", not
+// in "json"; "spa" in "/spa/", not in "space".
+bool containsWord(const QString& text, const QString& word) {
+    const auto isWordCharacter = [&](qsizetype at) {
+        return at >= 0 && at < text.size() && text.at(at).isLetterOrNumber();
+    };
+    for (qsizetype at = text.indexOf(word); at >= 0; at = text.indexOf(word, at + 1)) {
+        if (!isWordCharacter(at - 1) && !isWordCharacter(at + word.size()))
+            return true;
+    }
+    return false;
 }
 
 bool isArgumentError(std::exception_ptr failure) {
@@ -174,9 +200,11 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                 attemptFailure = std::current_exception();
             }
             _options.stop.throwIfStopped();
-            log().warning(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
-                          errorText(attemptFailure));
-            if (attempt == attempts)
+            // Progress, not trouble: a page that stays unreadable fails in its result, which
+            // the caller reports.
+            log().info(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
+                       errorText(attemptFailure));
+            if (attempt == attempts || isDefinitiveAnswer(attemptFailure))
                 std::rethrow_exception(asScrapingFailure(attemptFailure, url));
             const milliseconds wait(1000 << (attempt - 1));
             log().debug(
@@ -214,7 +242,9 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
     _options.stop.throwIfStopped();
 
     const QString error = errorText(failure);
-    log().error(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)), error);
+    // The failure is the result's to tell: logged as a detail, it does not say it twice.
+    log().info(QStringLiteral("Extraction failed after %1ms").arg(millisText(stopwatch)) +
+               QStringLiteral(" | Error: ") + error);
     co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error,
                              billedUsage(failure));
 }
@@ -301,6 +331,8 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
         } catch (...) {
             failure = std::current_exception();
         }
+        if (isDefinitiveAnswer(failure))
+            std::rethrow_exception(failure);
         // A first plain fetch that failed for reasons unrelated to scripts is not worth a browser.
         if (i == 0 && !useJavaScript && !isRetry && !_shouldFallbackToJS(errorText(failure)))
             std::rethrow_exception(failure);
@@ -348,16 +380,13 @@ QCoro::Task<void> Tessivo::pause(milliseconds duration) {
 }
 
 bool Tessivo::_shouldFallbackToJS(const QString& errorText) {
-    static const QStringList fragments{
+    static const QStringList words{
         QStringLiteral("javascript"), QStringLiteral("js"),    QStringLiteral("dynamic"),
         QStringLiteral("react"),      QStringLiteral("vue"),   QStringLiteral("angular"),
         QStringLiteral("spa"),        QStringLiteral("empty"), QStringLiteral("no content")};
     const QString text = errorText.toLower();
-    for (const QString& fragment : fragments) {
-        if (text.contains(fragment))
-            return true;
-    }
-    return false;
+    return std::any_of(words.begin(), words.end(),
+                       [&](const QString& word) { return containsWord(text, word); });
 }
 
 QString Tessivo::_formatComprehensiveData(const Json& map) {

@@ -1,6 +1,7 @@
 #include "scraping/javascript_scraper.h"
 
 #include "scraping/cdp/browser_error.h"
+#include "scraping/definitive_answer.h"
 #include "utils/uri.h"
 #include <tessivo/exceptions.h>
 #include <tessivo/logger.h>
@@ -166,12 +167,17 @@ QCoro::Task<void> JavaScriptScraper::_loadPage(cdp::Page& page, QString url) {
             QStringLiteral("JavaScript page rendering for ") + url,
             QStringLiteral("The page did not finish loading within %1 seconds").arg(seconds));
     }
+    const QString statusLine = QStringLiteral("Response status: %1, Status text: %2")
+                                   .arg(response.status)
+                                   .arg(response.statusText);
+    // The page's own answer, as the plain fetch reports it, so that the pipeline takes it as
+    // final whichever source heard it.
+    if (const auto answer = definitiveAnswer(response.status))
+        throw ScrapingException(*answer, url, response.status, statusLine);
     if (response.status != 0 && (response.status < 200 || response.status > 299))
         throw JavaScriptScrapingException(
             QStringLiteral("HTTP request failed with status %1").arg(response.status), url,
-            QStringLiteral("Response status: %1, Status text: %2")
-                .arg(response.status)
-                .arg(response.statusText));
+            statusLine);
 }
 
 QCoro::Task<void> JavaScriptScraper::_configurePageSettings(cdp::Page& page) {
@@ -208,6 +214,8 @@ void JavaScriptScraper::_throwMapped(std::exception_ptr failure, const QString& 
     } catch (const TimeoutException&) {
         throw;
     } catch (const JavaScriptScrapingException&) {
+        throw;
+    } catch (const ScrapingException&) {
         throw;
     } catch (const std::exception& error) {
         throw JavaScriptScrapingException(unexpectedMessage, url,

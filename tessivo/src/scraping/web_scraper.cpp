@@ -1,4 +1,5 @@
 #include "scraping/web_scraper.h"
+#include "scraping/definitive_answer.h"
 #include <tessivo/control_characters.h>
 
 #include "utils/reply_wait.h"
@@ -163,8 +164,10 @@ QCoro::Task<QString> WebScraper::_scrape(QString url, int redirectsFollowed) {
         if (response.status >= 300 && response.status <= 399)
             co_return co_await _followRedirect(url, response, redirectsFollowed);
         throw ScrapingException(
-            QStringLiteral("HTTP request failed with status %1").arg(response.status), url,
-            response.status,
+            definitiveAnswer(response.status)
+                .value_or(
+                    QStringLiteral("HTTP request failed with status %1").arg(response.status)),
+            url, response.status,
             QStringLiteral("Response body: ") + cutBody(_clientDecodedBody(response)));
     } catch (...) {
         failure = std::current_exception();

@@ -1,5 +1,6 @@
-// An error answer of the model's API: its body with RetryInfo and QuotaFailure details, and
-// its Retry-After header. The first line of the input is the header, the rest the body.
+// An error answer of the model's API: its body with RetryInfo, QuotaFailure and ErrorInfo
+// details, and its Retry-After header. The first line of the input is the header, the rest the
+// body.
 #include "ai/gemini/gemini_rest_client.h"
 #include "ai/retry_policy.h"
 #include "fuzz_input.h"

@@ -38,20 +38,25 @@ struct RetryAdvice {
 // A non-2xx answer. The message is the error body's "message" member.
 class GeminiServerException : public GeminiException {
 public:
-    GeminiServerException(QString message, int httpStatus, QString status, RetryAdvice advice = {})
+    GeminiServerException(QString message, int httpStatus, QString status, RetryAdvice advice = {},
+                          QString reason = {})
         : GeminiException(std::move(message))
         , _httpStatus(httpStatus)
         , _status(std::move(status))
-        , _advice(advice) {}
+        , _advice(advice)
+        , _reason(std::move(reason)) {}
     int httpStatus() const { return _httpStatus; }
     // The error body's status name, such as "INVALID_ARGUMENT"; empty when there was none.
     const QString& status() const { return _status; }
     const RetryAdvice& advice() const { return _advice; }
+    // The reason of the body's ErrorInfo detail, such as "API_KEY_INVALID"; empty when none.
+    const QString& reason() const { return _reason; }
 
 private:
     int _httpStatus;
     QString _status;
     RetryAdvice _advice;
+    QString _reason;
 };
 
 // No answer that the server could have written: connection failures and unreadable replies.

@@ -50,10 +50,17 @@ std::optional<Json> decode(const QByteArray& body) {
     }
 }
 
+// A text member of an object, or empty text when it is absent or of another kind: a body
+// is the server's (or a proxy's) to shape, and a member of an unexpected kind is no failure.
+std::string textMember(const Json& object, const char* key) {
+    if (!object.is_object())
+        return {};
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 bool endsWithType(const Json& detail, std::string_view type) {
-    if (!detail.is_object() || !detail.contains("@type") || !detail["@type"].is_string())
-        return false;
-    return detail["@type"].get<std::string>().ends_with(type);
+    return textMember(detail, "@type").ends_with(type);
 }
 
 // RetryInfo.retryDelay and the QuotaFailure violations of google.rpc error details.
@@ -70,13 +77,13 @@ void readDetails(const Json& details, RetryAdvice& advice) {
         for (const Json& violation : detail["violations"]) {
             if (!violation.is_object())
                 continue;
-            const QString quotaId = fromUtf8(violation.value("quotaId", std::string()));
+            const QString quotaId = fromUtf8(textMember(violation, "quotaId"));
             if (quotaId.contains(QStringLiteral("PerDay")))
                 advice.dailyQuota = true;
             if (quotaId.contains(QStringLiteral("PerMinute"))) {
                 bool isNumber = false;
                 const double value =
-                    fromUtf8(violation.value("quotaValue", std::string())).toDouble(&isNumber);
+                    fromUtf8(textMember(violation, "quotaValue")).toDouble(&isNumber);
                 // Below one request a minute the pace would stall a run for hours: such a
                 // value is ignored, and the retry delay alone holds the run back.
                 if (isNumber && std::isfinite(value) && value >= minPerMinuteQuota) {
@@ -88,6 +95,17 @@ void readDetails(const Json& details, RetryAdvice& advice) {
     }
 }
 
+// The ErrorInfo detail's reason: the server's own name for what went wrong.
+QString errorInfoReason(const Json& details) {
+    if (!details.is_array())
+        return {};
+    for (const Json& detail : details) {
+        if (endsWithType(detail, "google.rpc.ErrorInfo"))
+            return fromUtf8(textMember(detail, "reason"));
+    }
+    return {};
+}
+
 } // namespace
 
 GeminiServerException errorFromBody(int httpStatus, const QString& reason, const QByteArray& body,
@@ -96,11 +114,14 @@ GeminiServerException errorFromBody(int httpStatus, const QString& reason, const
     if (json && json->is_object() && json->contains("error")) {
         const Json& error = (*json)["error"];
         if (error.is_object() && error.contains("message") && error["message"].is_string()) {
-            const auto status = error.value("status", std::string());
-            if (error.contains("details"))
+            const std::string status = textMember(error, "status");
+            QString errorReason;
+            if (error.contains("details")) {
                 readDetails(error["details"], advice);
+                errorReason = errorInfoReason(error["details"]);
+            }
             return GeminiServerException(fromUtf8(error["message"].get<std::string>()), httpStatus,
-                                         fromUtf8(status), advice);
+                                         fromUtf8(status), advice, errorReason);
         }
     }
     QString message = QStringLiteral("Server answered with HTTP status %1").arg(httpStatus);
