@@ -263,8 +263,11 @@ private slots:
         QTRY_VERIFY2(has(shownNodes(_window), QAccessible::ProgressBar, "[0-2] of 2 pages done"),
                      qPrintable(describe(shownNodes(_window))));
 
-        QTRY_VERIFY_WITH_TIMEOUT(
-            has(shownNodes(_window), QAccessible::Heading, "Extraction Result"), 20000);
+        // The result shows as pages finish: read it once the run has ended.
+        QTRY_VERIFY_WITH_TIMEOUT(!_state->scrapingLoading()->loading() &&
+                                     has(shownNodes(_window), QAccessible::Heading,
+                                         "Extraction Result"),
+                                 20000);
         const QList<Node> result = shownNodes(_window);
         for (const QString& expected :
              {QStringLiteral("ITEM 1, .*/lamp"), QStringLiteral("TITLE: Product 3"),

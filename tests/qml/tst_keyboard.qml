@@ -201,7 +201,7 @@ TestCase {
         tabUntil(() => focused() && focused().Accessible.name === "START EXTRACTION")
         verify(focused().visualFocus)
         keyClick(Qt.Key_Space)
-        tryVerify(() => find.shows("Extraction Result"), 20000)
+        tryVerify(() => !AppState.scrapingLoading.loading && find.shows("Extraction Result"), 20000)
         tryVerify(() => focused() && focused().Accessible.name === "Copy")
         verify(focused().visualFocus)
 
@@ -212,7 +212,7 @@ TestCase {
 
         // Enter in a URL line starts the run.
         keyClick(Qt.Key_Return)
-        tryVerify(() => find.shows("Extraction Result"), 20000)
+        tryVerify(() => !AppState.scrapingLoading.loading && find.shows("Extraction Result"), 20000)
         tryVerify(() => focused() && focused().Accessible.name === "Copy")
         tabUntil(() => focused() && focused().Accessible.name === "Start New")
         keyClick(Qt.Key_Space)
