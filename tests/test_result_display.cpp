@@ -82,7 +82,7 @@ private slots:
             << false;
         QTest::newRow("keys upper-cased in the model's order, values as they are")
             << R"({"zTicketPrice":"Free Entry","aDate":null})"
-            << QStringList{"label 0 ZTICKETPRICE", "value 1 Free Entry", "label 0 ADATE",
+            << QStringList{"label 0 Z TICKET PRICE", "value 1 Free Entry", "label 0 A DATE",
                            "value 1 null"}
             << false;
         QTest::newRow("numbers as the model wrote them")

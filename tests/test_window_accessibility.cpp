@@ -281,8 +281,9 @@ private slots:
         // The same result as a table: its column headers by field name, and its cells.
         QVERIFY(page->setProperty("resultView", QStringLiteral("table")));
         // A table view builds its cells over a few frames.
+        // Each cell is said with its column's name.
         QTRY_VERIFY2(has(shownNodes(_window), QAccessible::Cell,
-                         QRegularExpression::escape(_pages.url("/desk"))),
+                         QStringLiteral("URL: ") + QRegularExpression::escape(_pages.url("/desk"))),
                      qPrintable(describe(shownNodes(_window))));
         const QList<Node> table = shownNodes(_window);
         QVERIFY(has(table, QAccessible::Table, "Result table"));
@@ -290,8 +291,9 @@ private slots:
              {QStringLiteral("URL"), QStringLiteral("title"), QStringLiteral("description")})
             QVERIFY2(has(table, QAccessible::ColumnHeader, header),
                      qPrintable(header + "\n" + describe(table)));
-        for (const QString& cell :
-             {QStringLiteral("Product 3"), QStringLiteral("A lamp"), QStringLiteral("Product 4")})
+        for (const QString& cell : {QStringLiteral("title: Product 3"),
+                                    QStringLiteral("description: A lamp"),
+                                    QStringLiteral("title: Product 4")})
             QVERIFY2(has(table, QAccessible::Cell, cell),
                      qPrintable(cell + "\n" + describe(table)));
         QVERIFY(page->setProperty("resultView", QStringLiteral("tree")));

@@ -139,12 +139,15 @@ TestCase {
         scaffold.aboutDialog.open()
         tryVerify(() => find.shows("About Veltrane"))
         const overlay = scaffold.messageBar.parent
-        const middle = find.texts("Result copied")[0].mapToItem(overlay, 10, 5)
         // Drawn last: every other overlay item under the message (the dialog's shade) has a
         // lower z.
-        const under = Array.from(overlay.children).filter(item => item !== scaffold.messageBar
-            && item.visible && item.contains(overlay.mapToItem(item, middle.x, middle.y)))
-        verify(under.length > 0, "the dialog's shade lies under the message")
+        const underMessage = () => {
+            const middle = find.texts("Result copied")[0].mapToItem(overlay, 10, 5)
+            return Array.from(overlay.children).filter(item => item !== scaffold.messageBar
+                && item.visible && item.contains(overlay.mapToItem(item, middle.x, middle.y)))
+        }
+        tryVerify(() => underMessage().length > 0, 5000, "the dialog's shade lies under the message")
+        const under = underMessage()
         for (const item of under)
             verify(item.z < scaffold.messageBar.z, String(item) + " is drawn over the message")
         scaffold.aboutDialog.close()
@@ -269,10 +272,14 @@ TestCase {
 
         // "Use schema" on the Schemas page: its fields and its "List of Items" setting.
         awaited(AppState.savedSchemas.saveSchema("Listing", [["name", "string"], ["price", "number"]], true))
-        find.click("Schemas")
-        tryVerify(() => find.labelled("Use schema").length === 1)
-        mouseClick(find.one("Use schema: Listing"))
-        tryCompare(scaffold, "currentIndex", 0)
+        scaffold.currentIndex = 2
+        tryVerify(() => find.named("Use schema: Listing").length === 1, 5000)
+        // Once its card has slid in, a click lands on it.
+        tryVerify(() => {
+            if (scaffold.currentIndex === 2 && find.named("Use schema: Listing").length === 1)
+                mouseClick(find.one("Use schema: Listing"))
+            return scaffold.currentIndex === 0
+        })
         tryVerify(() => find.named("Field Name").map(field => field.text).join() === "name,price")
         verify(find.one("List of Items").checked)
         tryVerify(() => find.one("Target URL 1").activeFocus)

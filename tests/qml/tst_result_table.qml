@@ -162,7 +162,7 @@ TestCase {
         keyClick(Qt.Key_Down, Qt.ShiftModifier)
         tryVerify(() => cellShowing("Desk").selected)
         verify(cellShowing("Lamp").selected && !cellShowing("Bed").selected)
-        verify(cellShowing("Desk").current)
+        verify(cellShowing("https://c.test/").current)
         compare(table.Accessible.description,
                 "Row 2 of 3, selected: URL: https://c.test/, title: Desk, price: 7")
         compare(cellShowing("Desk").Accessible.name, "title: Desk")

@@ -51,7 +51,7 @@ TestCase {
             { tag: "nested arrays", json: '[[1,2],[3]]',
               rows: ["ITEM 1", "ITEM 1", "1", "---", "ITEM 2", "2", "---", "ITEM 2", "3"] },
             { tag: "numbers and keys keep their form", json: '{"ticketPrice":2.0,"count":3,"ok":true,"none":null}',
-              rows: ["TICKETPRICE", "2.0", "COUNT", "3", "OK", "true", "NONE", "null"] }
+              rows: ["TICKET PRICE", "2.0", "COUNT", "3", "OK", "true", "NONE", "null"] }
         ]
     }
 

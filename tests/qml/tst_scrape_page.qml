@@ -162,8 +162,8 @@ TestCase {
         // Each line shows below the one before, and the buttons below the last, once the new
         // lines have slid into place.
         const tops = () => {
-            const ys = ["item1", "item2", "item3", "item4"].map(
-                name => find.one("https://example.com/" + name).mapToItem(null, 0, 0).y)
+            const ys = [1, 2, 3, 4].map(
+                n => find.one("Target URL " + n).mapToItem(null, 0, 0).y)
             ys.push(find.one("Add another URL").mapToItem(null, 0, 0).y)
             return ys
         }

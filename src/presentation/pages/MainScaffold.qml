@@ -27,7 +27,7 @@ Item {
     // A field of a page that is not shown never keeps the focus: what is typed next would go
     // into it unseen. The focus goes to the shown page instead.
     function _focusShownPage() {
-        const focused = scaffold.Window.activeFocusItem // qmllint disable missing-property
+        const focused = scaffold.Window.activeFocusItem
         for (let item = focused; item; item = item.parent) {
             for (let i = 0; i < pages.children.length; ++i) {
                 if (pages.children[i] === item && i !== pages.currentIndex) {

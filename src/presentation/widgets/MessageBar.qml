@@ -29,7 +29,6 @@ Item {
         actionButton.text = next.actionText
         _action = next.action
         shown = true
-        timer.interval = next.action ? 2 * bar.duration : bar.duration
         timer.restart()
     }
 
@@ -97,7 +96,8 @@ Item {
 
     Timer {
         id: timer
-        interval: bar.duration
+        // A message with an action stays twice as long, time to reach it.
+        interval: bar._action ? 2 * bar.duration : bar.duration
         onTriggered: {
             bar.shown = false
             bar._action = null

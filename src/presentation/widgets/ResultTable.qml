@@ -394,7 +394,7 @@ ColumnLayout {
                 // The keyboard's current cell, while the table has the focus.
                 Rectangle {
                     anchors.fill: parent
-                    visible: cell.current && cells.activeFocus
+                    visible: cell.current && cells.activeFocus // qmllint disable unqualified
                     color: "transparent"
                     border.width: 2
                     border.color: Theme.accent

@@ -26,6 +26,9 @@ class ResultTableModel : public QSortFilterProxyModel {
     Q_PROPERTY(QStringList columnNames READ columnNames NOTIFY columnNamesChanged)
 
 public:
+    // Texts as people read them: numbers within by their value ("Product 2" before
+    // "Product 10"), the rest by the collator. Negative, zero or positive.
+    static int naturalCompare(QStringView a, QStringView b, const QCollator& collator);
     enum Role {
         FailedRole = ResultTableSource::FailedRole,
         ColumnNameRole = ResultTableSource::ColumnNameRole
@@ -67,9 +70,6 @@ signals:
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
     bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-    // Texts as people read them: numbers within by their value ("Product 2" before
-    // "Product 10"), the rest by the collator. Negative, zero or positive.
-    static int naturalCompare(QStringView a, QStringView b, const QCollator& collator);
 
 private:
     ResultTableSource _source;
