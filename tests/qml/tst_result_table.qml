@@ -186,7 +186,10 @@ TestCase {
         price.forceActiveFocus()
         keyClick(Qt.Key_Space)
         tryVerify(() => shownRows().map(row => row.split(" | ")[2]).join() === "3,7,12")
-        compare(price.Accessible.description, "sorted ascending")
+        // The header is said with its sort (found again: a sort may rebuild the headers).
+        tryVerify(() => find.all(item => item.Accessible.role === Accessible.ColumnHeader
+                                         && item.Accessible.name === "price")[0]
+                            .Accessible.description === "sorted ascending")
     }
 
     Component {
