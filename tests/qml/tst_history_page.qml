@@ -32,6 +32,12 @@ TestCase {
         tryVerify(() => done, 20000)
     }
 
+    // The accessible name of what has the keyboard focus.
+    function focusedName() {
+        const item = test.Window.activeFocusItem
+        return item ? String(item.Accessible.name) : ""
+    }
+
     function cards() {
         return find.all(item => item.Accessible.role === Accessible.Button
                         && item.Accessible.name.startsWith("http"))
@@ -77,6 +83,16 @@ TestCase {
         verify(find.shows("Result Data"))
         find.click("Close")
         tryVerify(() => !find.shows("Extraction Details"))
+
+        // Tab goes top to bottom, each entry before its Delete.
+        const ordered = cards().sort((a, b) => a.mapToItem(null, 0, 0).y - b.mapToItem(null, 0, 0).y)
+        ordered[0].forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => focusedName() === "Delete Item: " + ordered[0].Accessible.name.split(", ")[0])
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => focusedName() === ordered[1].Accessible.name)
+        keyClick(Qt.Key_Backtab)
+        tryVerify(() => focusedName().startsWith("Delete Item: "))
 
         // The delete button asks first and does not open the details.
         const before = AppState.history.count

@@ -84,6 +84,7 @@ Item {
                 x: Theme.spacingPage
                 width: ListView.view.width - 2 * Theme.spacingPage
                 enterDelay: index * 50
+                position: index
                 onOpenDetails: details.show(AppState.history.get(index))
                 onDeleteRequested: page.confirmDelete(entryId)
             }

@@ -14,8 +14,30 @@ ListCard {
     required property var fieldNames
     required property bool failed
 
+    // Its place in the list: Tab goes from entry to entry, top to bottom, each entry before
+    // its Delete. The list builds cards as they scroll in, in no set order, so the way is led
+    // by hand.
+    property int position: -1
+
     signal openDetails
     signal deleteRequested
+
+    function focusEntry(reason) {
+        opener.forceActiveFocus(reason)
+    }
+
+    function focusDelete(reason) {
+        deleteButton.forceActiveFocus(reason)
+    }
+
+    function _cardAt(position) {
+        const view = card.ListView.view
+        if (!view || position < 0 || position >= view.count)
+            return null
+        view.positionViewAtIndex(position, ListView.Contain)
+        view.forceLayout()
+        return view.itemAtIndex(position)
+    }
 
     MouseArea {
         id: opener
@@ -29,6 +51,14 @@ ListCard {
         Keys.onReturnPressed: card.openDetails()
         Keys.onEnterPressed: card.openDetails()
         Keys.onSpacePressed: card.openDetails()
+        Keys.onTabPressed: deleteButton.forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: event => {
+            const previous = card._cardAt(card.position - 1)
+            if (previous)
+                previous.focusDelete(Qt.BacktabFocusReason)
+            else
+                event.accepted = false
+        }
         Accessible.role: Accessible.Button
         // What the card shows, read in one go.
         Accessible.name: qsTr("%1, %2, %3").arg(card.url).arg(card.dateText)
@@ -63,12 +93,22 @@ ListCard {
             visible: card.failed
         }
         IconButton {
+            id: deleteButton
+
             iconName: "delete_outline"
             iconSize: 18
             iconColor: Theme.fainter
             tooltip: qsTr("Delete Item")
             Accessible.name: qsTr("Delete Item: %1").arg(card.url)
             onClicked: card.deleteRequested()
+            Keys.onTabPressed: event => {
+                const next = card._cardAt(card.position + 1)
+                if (next)
+                    next.focusEntry(Qt.TabFocusReason)
+                else
+                    event.accepted = false
+            }
+            Keys.onBacktabPressed: opener.forceActiveFocus(Qt.BacktabFocusReason)
         }
         Caption {
             text: card.dateText
