@@ -81,6 +81,9 @@ private slots:
         QTest::newRow("a quoted item spelled in escapes")
             << QByteArray("[General]\nscrape_templates=\"a\", \"\\x40Variant(\\0\\0\\0\\v\\x7f\\xff\\xff\\xff)\"\n")
             << claimsMore;
+        QTest::newRow("blanks after the closing parenthesis")
+            << QByteArray("[General]\nsaved_schemas=@Variant(\\0\\0\\0\\\t\t\t\t\t)\t\n")
+            << claimsMore;
         QByteArray nested = "[General]\nsaved_schemas=@Variant(";
         for (int depth = 0; depth < 40; ++depth)
             nested += "\\0\\0\\0\\t\\0\\0\\0\\x1";

@@ -225,9 +225,10 @@ bool streamedValuesHoldWhatTheyClaim(const QByteArray& bytes) {
         if (equals < 0)
             continue;
         for (const QString& item : storedItems(line.sliced(equals + 1))) {
+            // Checked whatever follows it: QSettings drops trailing blanks before it looks
+            // for the closing parenthesis.
             const bool version4 = item.startsWith(QLatin1String("@Variant("));
-            if (!item.endsWith(u')') ||
-                !(version4 || item.startsWith(QLatin1String("@DateTime("))))
+            if (!version4 && !item.startsWith(QLatin1String("@DateTime(")))
                 continue;
             const QByteArray stream = QStringView(item).sliced(version4 ? 9 : 10).toLatin1();
             if (!StreamedValue(stream).holdsWhatItClaims(version4))
