@@ -108,11 +108,7 @@ void UrlListModel::remove(int row) {
 }
 
 void UrlListModel::reset(const QString& text) {
-    _problems.clear();
-    beginResetModel();
-    _lines = QStringList{text};
-    endResetModel();
-    setFilled(int(holdsUrl(text)));
+    setLines({text});
 }
 
 void UrlListModel::setLines(QStringList lines) {
@@ -147,14 +143,7 @@ int UrlListModel::splitLines(int row, const QString& text) {
 void UrlListModel::addUrls(QStringList urls) {
     if (_filled == 0) {
         // Only blank lines: replaced in one go.
-        if (urls.isEmpty())
-            urls << QString();
-        const int filled = filledIn(urls);
-        _problems.clear();
-        beginResetModel();
-        _lines = std::move(urls);
-        endResetModel();
-        setFilled(filled);
+        setLines(std::move(urls));
         return;
     }
     clearProblems();
