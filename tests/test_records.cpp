@@ -209,12 +209,19 @@ private slots:
         QTest::newRow("isPredefined as text")
             << QStringLiteral("ScrapeTemplate") << QStringLiteral("isPredefined")
             << QStringLiteral(R"("true")") << false;
-        for (const QString record :
+        for (const QString& record :
              {QStringLiteral("SavedSchema"), QStringLiteral("ScrapeTemplate")}) {
             QTest::addRow("%s listMode null", qPrintable(record))
                 << record << QStringLiteral("listMode") << QStringLiteral("null") << true;
             QTest::addRow("%s listMode as text", qPrintable(record))
                 << record << QStringLiteral("listMode") << QStringLiteral(R"("true")") << false;
+        }
+        for (const QString& key : {QStringLiteral("listMode"), QStringLiteral("useJavaScript"),
+                                  QStringLiteral("leanPageText")}) {
+            QTest::addRow("ScrapeHistory %s null", qPrintable(key))
+                << QStringLiteral("ScrapeHistory") << key << QStringLiteral("null") << true;
+            QTest::addRow("ScrapeHistory %s as text", qPrintable(key))
+                << QStringLiteral("ScrapeHistory") << key << QStringLiteral(R"("true")") << false;
         }
         QTest::newRow("unknown key ignored")
             << QStringLiteral("ScrapeHistory") << QStringLiteral("extra")
@@ -274,6 +281,19 @@ private slots:
         const auto failed = ScrapeHistoryModel::fromJson(history);
         QCOMPARE(failed.errorMessage(), QStringLiteral("Invalid API key: API key not valid."));
         QVERIFY(ScrapeHistoryModel::fromJson(failed.toJson()) == failed);
+
+        // The run's settings: none in entries recorded before they were kept (and none
+        // written for them); all three written when known, and a missing one reads as off.
+        QVERIFY(!failed.runSettings());
+        QVERIFY(!failed.toJson().contains("listMode"));
+        const auto kept = ScrapeHistoryModel::fromEntity(
+            failed.withRunSettings(ScrapeHistory::RunSettings{true, false, true}));
+        QCOMPARE(tessivo::compactJson(kept.toJson()).right(58),
+                 QStringLiteral(R"("listMode":true,"useJavaScript":false,"leanPageText":true})"));
+        QVERIFY(ScrapeHistoryModel::fromJson(kept.toJson()) == kept);
+        history["useJavaScript"] = true;
+        QCOMPARE(ScrapeHistoryModel::fromJson(history).runSettings(),
+                 (ScrapeHistory::RunSettings{false, true, false}));
 
         Json scrapeTemplate = validJson(QStringLiteral("ScrapeTemplate"));
         scrapeTemplate.erase("isPredefined");

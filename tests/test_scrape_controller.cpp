@@ -151,6 +151,13 @@ private slots:
         QCOMPARE(history->held().first().resultData(), QStringLiteral(R"({"title":"ALPHA"})"));
         QCOMPARE(_busy, (QList<bool>{true, false}));
         QVERIFY(messages().isEmpty());
+
+        // Each entry keeps how its page was read, for "Run again".
+        using Settings = ScrapeHistory::RunSettings;
+        QCOMPARE(history->held().first().runSettings(), std::optional(Settings{}));
+        awaitTask(_controller->handleScrapeAsync({page("beta")}, schema, QString(), false, 2,
+                                                 true, true));
+        QCOMPARE(history->held().first().runSettings(), std::optional(Settings{true, false, true}));
     }
 
     void severalUrlsGiveTheirRecordsInUrlOrderWithProgress() {

@@ -558,6 +558,14 @@
         <source>Copy as JSON</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Result tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 rows</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>SaveFileDialog</name>

@@ -81,7 +81,8 @@ public:
                 QStringLiteral("https://seed.test/item-%1").arg(n),
                 {{QStringLiteral("title"), QStringLiteral("string")}},
                 QStringLiteral("Seed %1").arg(n), QStringLiteral("null"), std::nullopt,
-                now - std::chrono::seconds(count - n));
+                now - std::chrono::seconds(count - n))
+                .withRunSettings(veltrane::ScrapeHistory::RunSettings{true, false, true});
         QCoro::waitFor(
             veltrane::AppState::instance()->services().scraperRepository()->saveHistoryEntries(
                 std::move(entries)));

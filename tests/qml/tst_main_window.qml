@@ -269,6 +269,15 @@ TestCase {
         compare(find.named("Remove URL").length, 0)
         compare(find.one("Add context, filter rules, or formatting preferences...").text, "Seed 1")
         verify(!find.one(template.name).Accessible.checked)
+        // The entry's settings come back with it (it was read in list mode, lean, no browser).
+        verify(find.one("List of Items").checked)
+        verify(find.one("Lean Page Text").checked)
+        verify(!find.one("JavaScript Rendering").checked)
+        // Off again by keyboard (the switch may be scrolled out of view), so that the schema
+        // below is seen to turn it on.
+        find.one("List of Items").forceActiveFocus()
+        keyClick(Qt.Key_Space)
+        tryVerify(() => !find.one("List of Items").checked)
 
         // "Use schema" on the Schemas page: its fields and its "List of Items" setting.
         awaited(AppState.savedSchemas.saveSchema("Listing", [["name", "string"], ["price", "number"]], true))

@@ -110,4 +110,40 @@ TestCase {
         compare(viewerMessages.count, 1)
         compare(viewerMessages.signalArguments[0][0], "Value copied")
     }
+
+    // By keyboard: the arrows go over the rows said aloud, each said with its key or item;
+    // Ctrl+C copies the current row's value, Shift+F10 or the Menu key opens its copy menu.
+    function test_keyboard_moves_reads_and_copies() {
+        show('{"title":"Product 3","price":12.50,"tags":["new","sale"]}')
+        tryVerify(() => shownRows().length === 10)
+        const tree = find.one("Result tree")
+        tree.forceActiveFocus()
+        const said = [tree.Accessible.description]
+        for (let n = 0; n < 6; ++n) {
+            keyClick(Qt.Key_Down)
+            said.push(tree.Accessible.description)
+        }
+        compare(said.join("|"),
+                "TITLE: Product 3|PRICE: 12.50|TAGS|ITEM 1|ITEM 1: new|ITEM 2|ITEM 2: sale")
+        keyClick(Qt.Key_Home)
+        compare(tree.Accessible.description, said[0])
+        keyClick(Qt.Key_End)
+        compare(tree.Accessible.description, said[said.length - 1])
+
+        keyClick(Qt.Key_Home)
+        keyClick(Qt.Key_Down)
+        viewerMessages.clear()
+        keyClick(Qt.Key_C, Qt.ControlModifier)
+        compare(clipboardText(), "12.50")
+        compare(viewerMessages.signalArguments[0][0], "Value copied")
+
+        for (const key of [[Qt.Key_F10, Qt.ShiftModifier], [Qt.Key_Menu, Qt.NoModifier]]) {
+            tryVerify(() => tree.activeFocus, 1000, "focus before " + key[0])
+            keyClick(key[0], key[1])
+            tryVerify(() => find.named("Copy as JSON").length === 1)
+            find.click("Copy as JSON")
+            tryVerify(() => find.named("Copy as JSON").length === 0)
+            compare(clipboardText(), "12.50")
+        }
+    }
 }

@@ -27,6 +27,11 @@ Json ScrapeHistoryModel::toJson() const {
     // Only failures carry it, so entries with data keep the form every reader knows.
     if (errorMessage())
         json["errorMessage"] = tessivo::toUtf8(*errorMessage());
+    if (const auto& settings = runSettings()) {
+        json["listMode"] = settings->listMode;
+        json["useJavaScript"] = settings->useJavaScript;
+        json["leanPageText"] = settings->leanPageText;
+    }
     return json;
 }
 
@@ -36,8 +41,17 @@ ScrapeHistoryModel ScrapeHistoryModel::fromJson(const Json& json) {
         requiredText(json, record, "url"), requiredSchema(json, record, "schema"),
         optionalText(json, record, "customInstructions"), requiredText(json, record, "resultData"),
         optionalText(json, record, "id"), requiredDateTime(json, record, "timestamp"));
-    // Entries written before failures kept their reason have none.
-    return ScrapeHistoryModel(history.withErrorMessage(optionalText(json, record, "errorMessage")));
+    // Entries written before failures kept their reason have none, and entries written
+    // before the run's settings were kept have none of those.
+    const auto listMode = optionalBool(json, record, "listMode");
+    const auto useJavaScript = optionalBool(json, record, "useJavaScript");
+    const auto leanPageText = optionalBool(json, record, "leanPageText");
+    std::optional<RunSettings> settings;
+    if (listMode || useJavaScript || leanPageText)
+        settings = RunSettings{listMode.value_or(false), useJavaScript.value_or(false),
+                               leanPageText.value_or(false)};
+    return ScrapeHistoryModel(history.withErrorMessage(optionalText(json, record, "errorMessage"))
+                                  .withRunSettings(settings));
 }
 
 } // namespace veltrane

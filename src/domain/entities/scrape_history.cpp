@@ -20,4 +20,10 @@ ScrapeHistory ScrapeHistory::withErrorMessage(std::optional<QString> message) co
     return copy;
 }
 
+ScrapeHistory ScrapeHistory::withRunSettings(std::optional<RunSettings> settings) const {
+    ScrapeHistory copy(*this);
+    copy._runSettings = settings;
+    return copy;
+}
+
 } // namespace veltrane

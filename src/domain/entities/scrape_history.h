@@ -11,6 +11,14 @@ namespace veltrane {
 // One extraction of one URL, as recorded in the history. Immutable.
 class ScrapeHistory {
 public:
+    // How the page was read, so the run can be made again as it was.
+    struct RunSettings {
+        bool listMode = false;
+        bool useJavaScript = false;
+        bool leanPageText = false;
+        bool operator==(const RunSettings&) const = default;
+    };
+
     // An absent id becomes a new random UUID, an absent timestamp the current time.
     ScrapeHistory(QString url, tessivo::FieldSchema schema,
                   std::optional<QString> customInstructions, QString resultData,
@@ -29,6 +37,9 @@ public:
     // recorded before failures kept their reason.
     const std::optional<QString>& errorMessage() const { return _errorMessage; }
     ScrapeHistory withErrorMessage(std::optional<QString> message) const;
+    // Absent in entries recorded before the settings were kept.
+    const std::optional<RunSettings>& runSettings() const { return _runSettings; }
+    ScrapeHistory withRunSettings(std::optional<RunSettings> settings) const;
 
     bool operator==(const ScrapeHistory&) const = default;
 
@@ -40,6 +51,7 @@ private:
     QString _resultData;
     tessivo::Timestamp _timestamp;
     std::optional<QString> _errorMessage;
+    std::optional<RunSettings> _runSettings;
 };
 
 } // namespace veltrane

@@ -71,6 +71,13 @@ ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
     : _scraper(std::move(scraper))
     , _settings(std::move(settings)) {}
 
+namespace {
+// What an entry keeps of its run's options, so "Run again" reads the page the same way.
+ScrapeHistory::RunSettings runSettingsOf(const ScrapeUseCase::Options& options) {
+    return {options.listMode, options.useJavaScript, options.leanPageText};
+}
+} // namespace
+
 QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstructions,
                                           tessivo::FieldSchema schema, QStringList urls,
                                           Options options) {
@@ -83,6 +90,7 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
         stopped.requested = urls.size();
         co_return stopped;
     }
+    const auto settings = runSettingsOf(options);
     QList<ScraperRepository::ScrapeOutcome> outcomes;
     try {
         if (urls.size() == 1)
@@ -100,7 +108,8 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
     for (const auto& outcome : outcomes) {
         run.records.append(
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
-                .withErrorMessage(outcome.error));
+                .withErrorMessage(outcome.error)
+                .withRunSettings(settings));
         run.tokenUsages.append(outcome.tokenUsage);
     }
     if (!run.records.isEmpty())
@@ -175,6 +184,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
     }
 
     HistoryChunkWriter history(*_scraper, writing, callbacks.onHistoryTrouble);
+    const auto settings = runSettingsOf(options);
     // The engine numbers the URLs it takes; skipped ones never reach it, so each URL in
     // progress remembers its place in the input.
     QHash<qsizetype, qsizetype> inputIndexOf;
@@ -208,7 +218,8 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
     auto onOutcome = [&](qsizetype place, ScraperRepository::ScrapeOutcome outcome) {
         ScrapeHistory record =
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
-                .withErrorMessage(outcome.error);
+                .withErrorMessage(outcome.error)
+                .withRunSettings(settings);
         ++run.pages;
         run.pagesWithData += record.hasData();
         if (outcome.tokenUsage) {

@@ -14,7 +14,7 @@ Item {
     readonly property alias list: body.list
 
     signal message(string text)
-    // "Run again" in an entry's details: its URL, fields and instructions to the scrape page.
+    // "Run again" in an entry's details: its URL, fields, instructions and settings to the scrape page.
     signal runAgain(var entry)
 
     function confirmClear() {

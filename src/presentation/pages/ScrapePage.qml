@@ -95,6 +95,13 @@ Item {
         urlFields.reset(entry.url)
         schemaFields.load(entry.fieldNames, entry.fieldTypes)
         instructions.text = entry.customInstructions || ""
+        // Entries recorded before the run's settings were kept leave the switches as they are.
+        if (typeof entry.listMode === "boolean")
+            advanced.listMode = entry.listMode
+        if (typeof entry.useJavaScript === "boolean")
+            advanced.useJavaScript = entry.useJavaScript
+        if (typeof entry.leanPageText === "boolean")
+            advanced.leanPageText = entry.leanPageText
         selectedTemplateId = ""
         _templateInstructions = ""
     }

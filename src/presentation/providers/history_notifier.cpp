@@ -24,11 +24,18 @@ const QHash<int, QByteArray> roleNames = {
     {HistoryNotifier::CustomInstructionsRole, "customInstructions"},
     {HistoryNotifier::ErrorMessageRole, "errorMessage"},
     {HistoryNotifier::FailedRole, "failed"},
+    {HistoryNotifier::ListModeRole, "listMode"},
+    {HistoryNotifier::UseJavaScriptRole, "useJavaScript"},
+    {HistoryNotifier::LeanPageTextRole, "leanPageText"},
 };
 
 RecordListModel::Row rowOf(const ScrapeHistory& entry) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime timestamp = record_values::toDateTime(entry.timestamp());
+    const auto& settings = entry.runSettings();
+    const auto setting = [&](bool ScrapeHistory::RunSettings::*which) {
+        return settings ? QVariant((*settings).*which) : QVariant();
+    };
     return {
         {HistoryNotifier::EntryIdRole, entry.id()},
         {HistoryNotifier::UrlRole, entry.url()},
@@ -41,7 +48,10 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
         {HistoryNotifier::FieldCountRole, int(entry.schema().size())},
         {HistoryNotifier::CustomInstructionsRole, entry.customInstructions().value_or(QString())},
         {HistoryNotifier::ErrorMessageRole, entry.errorMessage().value_or(QString())},
-        {HistoryNotifier::FailedRole, !entry.hasData()}};
+        {HistoryNotifier::FailedRole, !entry.hasData()},
+        {HistoryNotifier::ListModeRole, setting(&ScrapeHistory::RunSettings::listMode)},
+        {HistoryNotifier::UseJavaScriptRole, setting(&ScrapeHistory::RunSettings::useJavaScript)},
+        {HistoryNotifier::LeanPageTextRole, setting(&ScrapeHistory::RunSettings::leanPageText)}};
 }
 
 } // namespace

@@ -34,6 +34,10 @@ public:
         ErrorMessageRole,
         // The extraction gave no data.
         FailedRole,
+        // The run's settings; undefined for an entry recorded before they were kept.
+        ListModeRole,
+        UseJavaScriptRole,
+        LeanPageTextRole,
     };
     Q_ENUM(Role)
 

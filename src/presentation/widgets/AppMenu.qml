@@ -3,8 +3,15 @@ import QtQuick.Controls
 import Veltrane
 
 // The window's context and overflow menus: a surface box with a faint border, so the menu
-// stands out from the dark page under it.
+// stands out from the dark page under it. Closed, it gives the focus back where it was, so a
+// menu opened from the keyboard leaves the keyboard where it started.
 Menu {
+    id: menu
+
+    readonly property FocusReturn _focusReturn: FocusReturn {
+        popup: menu
+    }
+
     background: Rectangle {
         implicitWidth: 200
         radius: Theme.fieldRadius

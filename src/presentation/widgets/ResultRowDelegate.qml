@@ -25,6 +25,18 @@ Item {
                                                   urlText.visible ? urlText.implicitHeight : 0)
                                          + (kind === "value" ? 8 : 4)
 
+    // The keyboard's place in the tree, while the tree has the focus.
+    Rectangle {
+        visible: row.ListView.isCurrentItem && row.ListView.view !== null
+                 && row.ListView.view.activeFocus
+        x: row.indent - 4
+        width: row.width - x
+        height: row.height
+        radius: 4
+        color: Theme.tint(Theme.primary, 0.18)
+        border.color: Theme.accent
+    }
+
     Rectangle {
         visible: row.kind === "divider"
         x: row.indent

@@ -55,6 +55,9 @@ public:
     // The same value as compact JSON, numbers as the model wrote them.
     Q_INVOKABLE QString jsonText(int row) const;
     Q_INVOKABLE void copy(int row, bool asJson) const;
+    // What a screen reader says for the row; empty for a divider and for a key said with its
+    // value, which the keyboard passes over.
+    Q_INVOKABLE QString spokenText(int row) const { return _spoken.value(row); }
 
 signals:
     void resultChanged();
