@@ -72,9 +72,9 @@ TestCase {
         find.click("Add another URL")
         // Once the new lines have slid into place.
         wait(400)
-        find.type("https://example.com/item1", testServers.pageUrl("rust-meetup"))
-        find.type("https://example.com/item2", testServers.pageUrl("jazz-night"))
-        find.type("https://example.com/item3", testServers.pageUrl("design-week"))
+        find.type("Target URL 1", testServers.pageUrl("rust-meetup"))
+        find.type("Target URL 2", testServers.pageUrl("jazz-night"))
+        find.type("Target URL 3", testServers.pageUrl("design-week"))
         shoot("scrape-input")
         scrollToEnd()
         shoot("scrape-settings")
@@ -88,7 +88,8 @@ TestCase {
     }
 
     function test_3_scrape_result() {
-        tryVerify(() => find.shows("Extraction Result"), 30000)
+        // The result shows while the run goes on; the shot is of the finished one.
+        tryVerify(() => find.named("Start New").length === 1, 30000)
         shoot("scrape-result")
         scrollToEnd()
         shoot("scrape-result-usage")
@@ -181,7 +182,7 @@ TestCase {
     }
 
     function test_8b_schema_edit() {
-        topmost(find.named("Edit Schema")).clicked()
+        topmost(find.labelled("Edit Schema")).clicked()
         tryVerify(() => find.shows("Save Changes"))
         shoot("schema-edit")
         find.click("Close")
@@ -199,7 +200,7 @@ TestCase {
     }
 
     function test_9b_template_edit() {
-        topmost(find.named("Edit Template")).clicked()
+        topmost(find.labelled("Edit Template")).clicked()
         tryVerify(() => find.shows("Save Changes"))
         shoot("template-edit")
         find.click("Close")
