@@ -252,14 +252,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No history yet</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Your extracted data will appear here</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Search history...</source>
         <translation type="unfinished"></translation>
     </message>
@@ -268,7 +260,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>No history yet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>No URL, instructions or field name contains your search</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Your extracted data will appear here</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -93,6 +93,22 @@ TestCase {
         tryVerify(() => focusedName() === ordered[1].Accessible.name)
         keyClick(Qt.Key_Backtab)
         tryVerify(() => focusedName().startsWith("Delete Item: "))
+        // Into the list from the search field lands on the top entry, and past either end
+        // the focus leaves the list (it never goes round inside it).
+        const search = find.one("Search history...")
+        search.forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => focusedName() === ordered[0].Accessible.name, 3000, "on " + test.Window.activeFocusItem + " " + focusedName())
+        keyClick(Qt.Key_Backtab)
+        tryVerify(() => search.activeFocus)
+        ordered[1].forceActiveFocus()
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => focusedName() === "Delete Item: " + ordered[1].Accessible.name.split(", ")[0])
+        keyClick(Qt.Key_Tab)
+        tryVerify(() => !focusedName().startsWith("Delete Item: ") && !cards().some(card => card.activeFocus))
+        // And back in from after the list: the last entry's Delete.
+        keyClick(Qt.Key_Backtab)
+        tryVerify(() => focusedName() === "Delete Item: " + ordered[1].Accessible.name.split(", ")[0])
 
         // The delete button asks first and does not open the details.
         const before = AppState.history.count

@@ -67,6 +67,57 @@ Item {
         AsyncListBody {
             id: body
 
+            // The list is one stop in Qt's focus chain: Tab into it lands on the top entry,
+            // Shift+Tab into it on the last entry's Delete; the cards lead on from there.
+            // The item that had the focus last, while it was outside the list.
+            property Item _lastOutside: null
+            property Item _lastInside: null
+
+            function _inList(item) {
+                for (let p = item; p; p = p.parent) {
+                    if (p === body.list)
+                        return true
+                }
+                return false
+            }
+
+            Component.onCompleted: list.activeFocusOnTab = Qt.binding(() => list.count > 0)
+
+            Connections {
+                target: body.Window.window
+                function onActiveFocusItemChanged() {
+                    const now = body.Window.activeFocusItem
+                    const before = body._lastOutside
+                    if (!now || !body._inList(now)) {
+                        body._lastOutside = now
+                        // The list is a focus scope and would hand the focus straight back
+                        // to the entry that had it last, wherever that is.
+                        if (body._lastInside)
+                            body._lastInside.focus = false
+                        body._lastInside = null
+                        return
+                    }
+                    body._lastOutside = null
+                    body._lastInside = now
+                    // Only Qt's chain lands on the list itself or on a card as a whole; a
+                    // card's own entry or Delete was chosen on purpose (a click, a sheet
+                    // giving the focus back).
+                    if (!before || (now !== body.list && now.parent !== body.list.contentItem))
+                        return
+                    const forward = body._inList(before.nextItemInFocusChain(true))
+                    const position = forward ? 0 : body.list.count - 1
+                    body.list.positionViewAtIndex(position, ListView.Contain)
+                    body.list.forceLayout()
+                    const card = body.list.itemAtIndex(position) as HistoryCard
+                    if (!card)
+                        return
+                    if (forward)
+                        card.focusEntry(Qt.TabFocusReason)
+                    else
+                        card.focusDelete(Qt.BacktabFocusReason)
+                }
+            }
+
             readonly property bool searching: AppState.history.searchText !== ""
 
             notifier: AppState.history

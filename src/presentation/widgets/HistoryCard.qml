@@ -16,7 +16,8 @@ ListCard {
 
     // Its place in the list: Tab goes from entry to entry, top to bottom, each entry before
     // its Delete. The list builds cards as they scroll in, in no set order, so the way is led
-    // by hand.
+    // by hand: the list is the one stop Qt's own chain knows (see the history page), and the
+    // cards lead from there and out again at either end.
     property int position: -1
 
     signal openDetails
@@ -39,6 +40,14 @@ ListCard {
         return view.itemAtIndex(position)
     }
 
+    // Past either end of the list: on to what comes after it, or back to what came before.
+    function _leave(forward) {
+        const view = card.ListView.view
+        const next = view ? view.nextItemInFocusChain(forward) : null
+        if (next)
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+
     MouseArea {
         id: opener
 
@@ -46,8 +55,8 @@ ListCard {
         anchors.fill: parent
         z: -1
         cursorShape: Qt.PointingHandCursor
-        // A Tab stop of its own: Enter or Space opens the details.
-        activeFocusOnTab: true
+        // A stop of the card's own way (not Qt's chain): Enter or Space opens the details.
+        activeFocusOnTab: false
         Keys.onReturnPressed: card.openDetails()
         Keys.onEnterPressed: card.openDetails()
         Keys.onSpacePressed: card.openDetails()
@@ -57,7 +66,7 @@ ListCard {
             if (previous)
                 previous.focusDelete(Qt.BacktabFocusReason)
             else
-                event.accepted = false
+                card._leave(false)
         }
         Accessible.role: Accessible.Button
         // What the card shows, read in one go.
@@ -101,12 +110,15 @@ ListCard {
             tooltip: qsTr("Delete Item")
             Accessible.name: qsTr("Delete Item: %1").arg(card.url)
             onClicked: card.deleteRequested()
+            // Reached by the card's way alone; a click asks at once and takes no focus.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             Keys.onTabPressed: event => {
                 const next = card._cardAt(card.position + 1)
                 if (next)
                     next.focusEntry(Qt.TabFocusReason)
                 else
-                    event.accepted = false
+                    card._leave(true)
             }
             Keys.onBacktabPressed: opener.forceActiveFocus(Qt.BacktabFocusReason)
         }
