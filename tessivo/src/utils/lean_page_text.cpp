@@ -860,7 +860,16 @@ constexpr size_t maxJoinedRow = 400;
 
 void Writer::endRow(Frame& frame) {
     breakLine();
-    const std::vector<Cell>& cells = frame.cells;
+    // A nested table's row that came to nothing may have cut the text back past where this
+    // row's cells began or ended: every place is read against the text as it is now.
+    const size_t size = _out.size();
+    std::vector<Cell> cells = frame.cells;
+    for (Cell& cell : cells) {
+        cell.start = std::min(cell.start, size);
+        cell.contentStart = std::clamp(cell.contentStart, cell.start, size);
+        if (cell.end != none)
+            cell.end = std::clamp(cell.end, cell.contentStart, size);
+    }
     if (cells.empty() || cells.back().end == none)
         return;
     const size_t rowStart = cells.front().start;
