@@ -863,7 +863,7 @@ void Writer::endRow(Frame& frame) {
     // A nested table's row that came to nothing may have cut the text back past where this
     // row's cells began or ended: every place is read against the text as it is now.
     const size_t size = _out.size();
-    std::vector<Cell> cells = frame.cells;
+    std::vector<Cell>& cells = frame.cells;
     for (Cell& cell : cells) {
         cell.start = std::min(cell.start, size);
         cell.contentStart = std::clamp(cell.contentStart, cell.start, size);
