@@ -83,6 +83,8 @@ TestCase {
         verify(find.shows("Result Data"))
         find.click("Close")
         tryVerify(() => !find.shows("Extraction Details"))
+        // The sheet hands the focus back just after it has closed; let it, before moving it.
+        wait(50)
 
         // Tab goes top to bottom, each entry before its Delete.
         const ordered = cards().sort((a, b) => a.mapToItem(null, 0, 0).y - b.mapToItem(null, 0, 0).y)
