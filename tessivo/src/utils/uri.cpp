@@ -240,7 +240,12 @@ QString removeDotSegments(QString input) {
         else if (input == u"/.")
             input = QStringLiteral("/");
         else if (input.startsWith(u"/../") || input == u"/..") {
-            input = QStringLiteral("/") + input.mid(input.size() == 3 ? 3 : 4);
+            // Cut like the other steps: a QString drops its front without moving the rest,
+            // where a new string per ".." made a long path of them quadratic.
+            if (input.size() == 3)
+                input = QStringLiteral("/");
+            else
+                input.remove(0, 3);
             output.truncate(std::max<qsizetype>(output.lastIndexOf(u'/'), 0));
         } else if (input == u"." || input == u"..")
             input.clear();
