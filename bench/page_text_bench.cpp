@@ -6,6 +6,7 @@
 #include "bench_pages.h"
 #include "real_pages.h"
 #include "utils/lean_page_text.h"
+#include "utils/page_parts.h"
 #include "utils/page_text_reducer.h"
 
 #include <QStringList>
@@ -378,8 +379,8 @@ void printListMode(const Page& page, int runs) {
     const auto reply = listReply(cards);
     std::printf("\nlist mode: %s, %d-record answer, median CPU of %d runs\n", qPrintable(page.name),
                 cards, runs);
-    std::printf("%-8s %11s %14s %12s %10s\n", "text", "prompt", "cards in prompt", "engine ms",
-                "records");
+    std::printf("%-8s %11s %14s %12s %10s %7s %14s\n", "text", "prompt", "cards in prompt",
+                "engine ms", "records", "parts", "cards in parts");
     for (const bool lean : {false, true}) {
         std::vector<double> times;
         qsizetype prompt = 0;
@@ -399,14 +400,29 @@ void printListMode(const Page& page, int runs) {
             records = qsizetype(result.size());
             cardsSent = 0;
             for (int i = 0; i < cards; ++i)
-                cardsSent += built.contains(QStringLiteral("Lamp model %1<").arg(i)) ? 1 : 0;
+                cardsSent += built.contains(QStringLiteral("Lamp model %1<").arg(i)) ||
+                             built.contains(QStringLiteral("Lamp model %1]").arg(i));
             if (request.empty() || resultText.isEmpty())
                 std::printf("nothing built\n");
         }
+        // A list's page is now asked in parts: the cards that reach the model in any of them.
+        const QString whole =
+            lean ? LeanPageText::render(page.html, GeminiClient::maxListContentLength)
+                 : defaultText(page.html);
+        const QList<PagePart> parts = whole.size() <= GeminiClient::maxContentLength
+                                          ? QList<PagePart>{PagePart{0, whole.size(), whole}}
+                                          : PageParts::split(whole, GeminiClient::maxContentLength);
+        int cardsInParts = 0;
+        for (int i = 0; i < cards; ++i)
+            cardsInParts += std::any_of(parts.begin(), parts.end(), [i](const PagePart& part) {
+                return part.text.contains(QStringLiteral("Lamp model %1<").arg(i)) ||
+                       part.text.contains(QStringLiteral("Lamp model %1]").arg(i));
+            });
         std::sort(times.begin(), times.end());
-        std::printf("%-8s %11lld %11d/%-2d %12.2f %10lld\n", lean ? "lean" : "default",
-                    qlonglong(prompt), cardsSent, cards, times[times.size() / 2],
-                    qlonglong(records));
+        std::printf("%-8s %11lld %11d/%-2d %12.2f %10lld %7lld %11d/%-2d\n",
+                    lean ? "lean" : "default", qlonglong(prompt), cardsSent, cards,
+                    times[times.size() / 2], qlonglong(records), qlonglong(parts.size()),
+                    cardsInParts, cards);
     }
 }
 

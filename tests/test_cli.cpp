@@ -672,6 +672,77 @@ private slots:
                  QString::fromStdString(expected.dump()));
     }
 
+    // A listing over three pages: all items are the start URL's, each beside the page it
+    // came from, and the history keeps one entry that says how it was read.
+    void listingFollowedOverPages_data() {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("jsonl") << "jsonl";
+        QTest::newRow("csv") << "csv";
+    }
+
+    void listingFollowedOverPages() {
+        QFETCH(QString, format);
+        _pages->route("/list", [](const testsupport::HttpRequest& request) {
+            const int n = request.target.endsWith("page=2")   ? 2
+                          : request.target.endsWith("page=3") ? 3
+                                                              : 1;
+            const QByteArray next =
+                n < 3 ? "<link rel=\"next\" href=\"/list?page=" + QByteArray::number(n + 1) + "\">"
+                      : QByteArray();
+            return HttpResponse::html(testsupport::listingPage(2 * n - 1, 2, next, {}));
+        });
+        const QString start = _pages->url(QStringLiteral("/list"));
+        const auto pageUrl = [&](int n) {
+            return n == 1 ? start : start + QStringLiteral("?page=%1").arg(n);
+        };
+        const CliRun extraction =
+            run({QStringLiteral("extract"), start, QStringLiteral("--list"),
+                 QStringLiteral("--follow-next"), QStringLiteral("--field"),
+                 QStringLiteral("name:string"), QStringLiteral("--format"), format});
+        QVERIFY2(extraction.status == 0, qPrintable(extraction.all()));
+        QVERIFY2(extraction.err.contains(u"1 page, 1 with data, 3 listing pages read, 3 model "
+                                         u"requests, "),
+                 qPrintable(extraction.err));
+        if (format == u"jsonl") {
+            const QStringList lines = extraction.out.split(u'\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 3);
+            for (int n = 1; n <= 3; ++n) {
+                const Json expected = {
+                    {"url", pageUrl(n).toStdString()},
+                    {"index", 0},
+                    {"page", n},
+                    {"data",
+                     {{{"name", testsupport::listingCardName(2 * n - 1).toStdString()}},
+                      {{"name", testsupport::listingCardName(2 * n).toStdString()}}}}};
+                QCOMPARE(QString::fromStdString(parsed(lines[n - 1]).dump()),
+                         QString::fromStdString(expected.dump()));
+            }
+        } else {
+            const QStringList rows =
+                extraction.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            QCOMPARE(rows.size(), 7);
+            QCOMPARE(rows[1], start + QStringLiteral(",Product 1,"));
+            QCOMPARE(rows[4], pageUrl(2) + QStringLiteral(",Product 4,"));
+            QCOMPARE(rows[6], pageUrl(3) + QStringLiteral(",Product 6,"));
+        }
+
+        const Json history = parsed(
+            run({QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--json")}).out);
+        QCOMPARE(int(history.size()), 1);
+        const Json& entry = history[0];
+        QCOMPARE(QString::fromStdString(entry["url"].get<std::string>()), start);
+        QCOMPARE(parsed(QString::fromStdString(entry["resultData"].get<std::string>())).size(),
+                 size_t(6));
+        QCOMPARE(entry["requests"].get<int>(), 3);
+        QCOMPARE(entry["followNext"].get<int>(), 10);
+        QCOMPARE(
+            QString::fromStdString(entry["pages"].dump()),
+            QString::fromStdString(Json::array({{{"url", pageUrl(1).toStdString()}, {"items", 2}},
+                                                {{"url", pageUrl(2).toStdString()}, {"items", 2}},
+                                                {{"url", pageUrl(3).toStdString()}, {"items", 2}}})
+                                       .dump()));
+    }
+
     // A saved schema or template brings its mode; --list turns it on whatever they say.
     void listModeSources_data() {
         QTest::addColumn<QStringList>("options");
@@ -762,6 +833,13 @@ private slots:
         QTest::newRow("input is a folder")
             << QStringList{"extract", "--input", _files.path(), "--field", "a:string"}
             << QStringLiteral("--input: cannot read '%1': Is a directory\n").arg(_files.path());
+        QTest::newRow("follow-next without a list")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--field", "a:string", "--follow-next"}
+            << "--follow-next reads a listing's pages: it needs --list";
+        QTest::newRow("follow-next out of range")
+            << QStringList{"extract", "http://127.0.0.1:1/", "--field", "a:string",
+                           "--list",  "--follow-next",       "1001"}
+            << "--follow-next takes a whole number of pages from 1 to 1000, not '1001'";
         QTest::newRow("input is missing")
             << QStringList{"extract", "--input", _files.filePath("none.txt"), "--field", "a:string"}
             << QStringLiteral("--input: cannot read '%1': No such file or directory\n")

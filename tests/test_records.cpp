@@ -217,12 +217,30 @@ private slots:
                 << record << QStringLiteral("listMode") << QStringLiteral(R"("true")") << false;
         }
         for (const QString& key : {QStringLiteral("listMode"), QStringLiteral("useJavaScript"),
-                                  QStringLiteral("leanPageText")}) {
+                                   QStringLiteral("leanPageText")}) {
             QTest::addRow("ScrapeHistory %s null", qPrintable(key))
                 << QStringLiteral("ScrapeHistory") << key << QStringLiteral("null") << true;
             QTest::addRow("ScrapeHistory %s as text", qPrintable(key))
                 << QStringLiteral("ScrapeHistory") << key << QStringLiteral(R"("true")") << false;
         }
+        const QList<std::tuple<const char*, const char*, bool>> listing{
+            {"requests", "3", true},
+            {"requests", "-1", false},
+            {"requests", "\"3\"", false},
+            {"requests", "2.5", false},
+            {"lostParts", "-2", false},
+            {"followNext", "1001", false},
+            {"followNext", "20", true},
+            {"pages", "{\"url\":\"x\"}", false},
+            {"pages", "[{\"items\":2}]", false},
+            {"pages", "[{\"url\":\"https://a.test/\",\"items\":-1}]", false},
+            {"pages", "[{\"url\":\"https://a.test/\"}]", true},
+            {"walkEnd", "[1]", false},
+        };
+        for (const auto& [key, value, reads] : listing)
+            QTest::addRow("ScrapeHistory %s %s", key, value)
+                << QStringLiteral("ScrapeHistory") << QString::fromLatin1(key)
+                << QString::fromLatin1(value) << reads;
         QTest::newRow("unknown key ignored")
             << QStringLiteral("ScrapeHistory") << QStringLiteral("extra")
             << QStringLiteral(R"({"x":[1]})") << true;
@@ -294,6 +312,23 @@ private slots:
         history["useJavaScript"] = true;
         QCOMPARE(ScrapeHistoryModel::fromJson(history).runSettings(),
                  (ScrapeHistory::RunSettings{false, true, false}));
+
+        // How a list was read: written for lists only, and read back as written.
+        QVERIFY(!kept.toJson().contains("requests"));
+        tessivo::ListingReport listing;
+        listing.requests = 9;
+        listing.lostParts = 1;
+        listing.pages = {{QStringLiteral("https://a.test/list"), 25},
+                         {QStringLiteral("https://a.test/list?page=2"), 20}};
+        listing.walkEnd = QStringLiteral("Page 3 of the listing could not be read (x): gone");
+        const auto read = ScrapeHistoryModel::fromEntity(
+            kept.withRunSettings(ScrapeHistory::RunSettings{true, false, false, 10})
+                .withListing(listing));
+        QVERIFY(ScrapeHistoryModel::fromJson(read.toJson()) == read);
+        QCOMPARE(read.listingWarning(),
+                 QStringLiteral("The page was cut: 1 part of it gave no records, as the model's "
+                                "reply could not hold them; Page 3 of the listing could not be "
+                                "read (x): gone"));
 
         Json scrapeTemplate = validJson(QStringLiteral("ScrapeTemplate"));
         scrapeTemplate.erase("isPredefined");

@@ -78,6 +78,22 @@
         <source>Concurrency</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Follow next pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read the listing&apos;s next pages too, on the same site</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Next pages to follow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>at most %1 pages after the first</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AdvancedSettingsSection</name>
@@ -218,6 +234,14 @@
     </message>
     <message>
         <source>Could not open the browser for %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Read</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Warning: </source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -12,6 +12,9 @@ public:
     CommandParser();
 
     void addOption(const QCommandLineOption& option);
+    // An option whose value may be left out ("--follow-next" or "--follow-next 20"): the
+    // argument after it is its value only when it is a whole number, else it takes whenAbsent.
+    void addOptionalValueOption(const QCommandLineOption& option, QString whenAbsent);
     // Raises UsageError with the parser's own message (unknown option, missing value).
     void parse(const QStringList& arguments);
 
@@ -26,6 +29,7 @@ private:
     QCommandLineParser _parser;
     QCommandLineOption _help;
     QCommandLineOption _verbose;
+    QList<std::pair<QStringList, QString>> _optionalValues; // names, value when left out
 };
 
 } // namespace veltrane::cli

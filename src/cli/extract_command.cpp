@@ -8,6 +8,7 @@
 #include "cli/usage_error.h"
 #include "data/repositories/pace_preference.h"
 #include "domain/entities/concurrency.h"
+#include "domain/entities/follow_next.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 
 #include <tessivo/control_characters.h>
@@ -36,6 +37,17 @@ int concurrencyOption(const QString& value) {
                 .arg(concurrency::maximum)
                 .arg(value));
     return concurrency;
+}
+
+int followNextOption(const QString& value) {
+    bool isNumber = false;
+    const int pages = value.toInt(&isNumber);
+    if (!isNumber || pages < 1 || pages > follow_next::maximum)
+        throw UsageError(
+            QStringLiteral("--follow-next takes a whole number of pages from 1 to %1, not '%2'")
+                .arg(follow_next::maximum)
+                .arg(value));
+    return pages;
 }
 
 int rpmOption(const QString& value) {
@@ -145,6 +157,15 @@ QString ExtractCommand::help() const {
                "                          and a page's result is the array of all of them (a "
                "saved\n"
                "                          schema or template brings its own setting otherwise)\n"
+               "  --follow-next [N]       with --list: after each URL's page, read the next pages "
+               "of\n"
+               "                          its listing (rel=next links, \"Next\" links, page "
+               "numbers),\n"
+               "                          up to N of them (default 10, at most 1,000), on the "
+               "URL's\n"
+               "                          host and none twice; all items are the URL's result, "
+               "and\n"
+               "                          jsonl writes a line per page read (\"page\": 1, 2, ...)\n"
                "  --concurrency N         URLs in progress at once, %2 to %3 (default %4)\n"
                "  --rpm N                 at most N model requests a minute; 0 means no limit\n"
                "                          (default: Requests per minute of the settings page)\n"
@@ -202,6 +223,7 @@ void ExtractCommand::addOptions(CommandParser& parser) const {
          {&_field, &_schemaFile, &_template, &_savedSchema, &_instructions, &_javaScript, &_lean,
           &_list, &_concurrency, &_format, &_rpm, &_input, &_skipDone})
         parser.addOption(*option);
+    parser.addOptionalValueOption(_followNext, QString::number(follow_next::standard));
 }
 
 QCoro::Task<ExtractCommand::SchemaChoice>
@@ -249,6 +271,11 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         choice.instructions = parser.value(_instructions);
     if (parser.isSet(_list))
         choice.listMode = true;
+    const int followNext =
+        parser.isSet(_followNext) ? followNextOption(parser.value(_followNext)) : 0;
+    if (followNext > 0 && !choice.listMode)
+        throw UsageError(QStringLiteral("--follow-next reads a listing's pages: it needs --list "
+                                        "(or a schema or template in list mode)"));
 
     UrlInput input(urls, inputPath);
     ScrapeUseCase::Options options;
@@ -265,6 +292,7 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
         options.useJavaScript = parser.isSet(_javaScript);
         options.leanPageText = parser.isSet(_lean);
         options.listMode = choice.listMode;
+        options.followNext = followNext;
         options.requestsPerMinute = requestsPerMinute;
         if (requestsPerMinute > 0)
             progress.setPace(std::chrono::milliseconds(60000 / requestsPerMinute));
@@ -280,6 +308,9 @@ QCoro::Task<int> ExtractCommand::run(const CommandParser& parser) {
             progress.finished(failed);
             if (failed)
                 progress.note(failureLine(record));
+            else if (const auto warning = record.listingWarning())
+                progress.note(tessivo::shortenedForMessage(record.url(), 200) +
+                              QStringLiteral(": ") + *warning);
             if (format == OutputFormat::jsonl)
                 console::out(jsonLine(record, index));
             else

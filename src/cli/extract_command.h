@@ -40,6 +40,7 @@ private:
     const QCommandLineOption _rpm{QStringLiteral("rpm"), {}, QStringLiteral("N")};
     const QCommandLineOption _input{QStringLiteral("input"), {}, QStringLiteral("FILE")};
     const QCommandLineOption _skipDone{QStringLiteral("skip-done")};
+    const QCommandLineOption _followNext{QStringLiteral("follow-next"), {}, QStringLiteral("N")};
 };
 
 } // namespace veltrane::cli

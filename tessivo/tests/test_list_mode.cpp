@@ -8,6 +8,7 @@
 #include "listing_page.h"
 #include <tessivo/tessivo.h>
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace tessivo;
@@ -31,6 +32,22 @@ Json listOptions(const Json& instructions = nullptr) {
 
 QString compact(const Json& value) {
     return compactJson(value);
+}
+
+// The "name" of each record, in order.
+QStringList namesOf(const Json& records) {
+    QStringList names;
+    for (const Json& record : records)
+        names << fromUtf8(record.value("name", std::string()));
+    return names;
+}
+
+// The names of cards 1 to `last`.
+QStringList cardNames(int last) {
+    QStringList names;
+    for (int number = 1; number <= last; ++number)
+        names << testsupport::listingCardName(number);
+    return names;
 }
 
 } // namespace
@@ -229,6 +246,250 @@ private slots:
         }
         QCOMPARE(_gemini->requests().first().body["generationConfig"]["maxOutputTokens"].get<int>(),
                  8192);
+    }
+
+    // A page over the prompt's limit is asked in parts, a reply cut at its output cap is
+    // asked again in halves, and the items come back once each, in page order.
+    void longListingIsReadWhole_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("sizeKb");
+        QTest::addColumn<bool>("lean");
+        QTest::addColumn<int>("fewestRequests");
+        QTest::addColumn<FieldSchema>("schema");
+        QTest::newRow("50 wordy cards over the text limit")
+            << 50 << 400 << false << 4 << cardSchema;
+        QTest::newRow("the same as lean page text") << 50 << 400 << true << 3 << cardSchema;
+        // About 300 characters a record: 200 of them pass the reply's 8,192 tokens.
+        FieldSchema wide = cardSchema;
+        wide.set(QStringLiteral("label"), QStringLiteral("string"));
+        wide.set(QStringLiteral("action"), QStringLiteral("string"));
+        wide.set(QStringLiteral("blurb"), QStringLiteral("string"));
+        QTest::newRow("200 cards, more than one reply holds") << 200 << 80 << false << 2 << wide;
+    }
+
+    void longListingIsReadWhole() {
+        QFETCH(int, cards);
+        QFETCH(int, sizeKb);
+        QFETCH(bool, lean);
+        QFETCH(int, fewestRequests);
+        QFETCH(FieldSchema, schema);
+        HttpTestServer pages;
+        pages.route("/listing", [&](const auto&) {
+            return HttpResponse::html(testsupport::listingPage(cards, sizeKb));
+        });
+        TessivoOptions options;
+        options.listMode = true;
+        options.leanPageText = lean;
+        options.gemini.baseUrl = _gemini->baseUrl();
+        Tessivo facade(apiKey, options);
+        const ScrapingResult result =
+            awaitTask(facade.extractFromUrl(pages.url(QStringLiteral("/listing")), schema));
+
+        QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
+        QCOMPARE(namesOf(*result.data()), cardNames(cards));
+        QVERIFY(result.listing());
+        QCOMPARE(result.listing()->requests, int(_gemini->requests().size()));
+        QVERIFY2(result.listing()->requests >= fewestRequests,
+                 qPrintable(QString::number(result.listing()->requests)));
+        QCOMPARE(result.listing()->lostParts, 0);
+        for (const auto& request : _gemini->requests())
+            QVERIFY(request.prompt().size() <= GeminiClient::maxContentLength + 2000);
+        // The usage of every request is counted (the fake bills 100 prompt tokens a request).
+        QCOMPARE(result.tokenUsage()->promptTokens, 100 * result.listing()->requests);
+    }
+
+    // A reply that stays cut however small its part is: the parts are reported lost, and
+    // what the other parts gave is kept.
+    void partsBeyondTheFloorAreReportedLost() {
+        const QString page = QString::fromUtf8(testsupport::listingPage(120, 300));
+        _gemini->setResponder([](const testsupport::GeminiRequest& request) {
+            if (request.prompt().contains(QStringLiteral("Product 7<")))
+                return GeminiReply::cut(QStringLiteral("{\"items\":[{\"name\":\"Prod"), 10);
+            return FakeGeminiServer::schemaFollowingReply(request);
+        });
+        const auto extraction = awaitTask(_client->extract(page, listOptions(), cardSchema));
+        QCOMPARE(extraction.lostParts, 1);
+        QVERIFY(extraction.requests > 3);
+        const QStringList names = namesOf(extraction.data);
+        QVERIFY(!names.contains(QStringLiteral("Product 7")));
+        QVERIFY(names.contains(QStringLiteral("Product 1")));
+        QVERIFY(names.contains(QStringLiteral("Product 120")));
+        QVERIFY(names.size() < 120);
+        // Nothing lost is cached: asking again asks the model again.
+        const qsizetype asked = _gemini->requests().size();
+        awaitTask(_client->extract(page, listOptions(), cardSchema));
+        QVERIFY(_gemini->requests().size() > asked);
+    }
+
+    void itemsJoinAtPartBoundaries_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("a card in the overlap given twice") << R"([{"n":"A"},{"n":"B"}])"
+                                                           << R"([{"n":"B"},{"n":"C"}])"
+                                                           << R"([{"n":"A"},{"n":"B"},{"n":"C"}])";
+        QTest::newRow("a card cut at the end, whole in the next part")
+            << R"([{"n":"A","p":1},{"n":"B","p":null}])"
+            << R"([{"n":"B","p":2},{"n":"C","p":3}])"
+            << R"([{"n":"A","p":1},{"n":"B","p":2},{"n":"C","p":3}])";
+        QTest::newRow("repeats only lead the next part")
+            << R"([{"n":"A"},{"n":"B"}])"
+            << R"([{"n":"C"},{"n":"A"}])"
+            << R"([{"n":"A"},{"n":"B"},{"n":"C"},{"n":"A"}])";
+        QTest::newRow("one earlier record matches once") << R"([{"n":"A"}])"
+                                                         << R"([{"n":"A"},{"n":"A"}])"
+                                                         << R"([{"n":"A"},{"n":"A"}])";
+        QTest::newRow("nothing before") << "[]"
+                                        << R"([{"n":"A"}])"
+                                        << R"([{"n":"A"}])";
+        QTest::newRow("nothing new") << R"([{"n":"A"}])"
+                                     << "[]"
+                                     << R"([{"n":"A"}])";
+    }
+
+    void itemsJoinAtPartBoundaries() {
+        QFETCH(QString, earlier);
+        QFETCH(QString, next);
+        QFETCH(QString, joined);
+        Json items = Json::parse(earlier.toStdString());
+        GeminiClient::_joinPartItems(items, Json::parse(next.toStdString()));
+        QCOMPARE(compact(items), joined);
+    }
+
+    // Each kind of next link leads the walk through the whole listing, in order.
+    void followsTheListingOverItsPages_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("rendered");
+        QTest::newRow("link rel=next") << "link" << false;
+        QTest::newRow("a rel=next") << "rel" << false;
+        QTest::newRow("Next anchor") << "word" << false;
+        QTest::newRow("page number in the query") << "query" << false;
+        QTest::newRow("/page/N/ path") << "path" << false;
+        QTest::newRow("Next anchor, pages rendered in Chromium") << "word" << true;
+    }
+
+    void followsTheListingOverItsPages() {
+        QFETCH(QString, kind);
+        QFETCH(bool, rendered);
+        constexpr int pageCount = 4;
+        constexpr int perPage = 3;
+        HttpTestServer pages;
+        const bool byPath = kind == u"path";
+        const auto pathOf = [byPath](int n) -> QByteArray {
+            if (byPath)
+                return n == 1 ? "/blog/" : "/blog/page/" + QByteArray::number(n) + "/";
+            return n == 1 ? "/list?sort=new" : "/list?sort=new&page=" + QByteArray::number(n);
+        };
+        pages.setFallback([&](const testsupport::HttpRequest& request) {
+            static const QRegularExpression number(QStringLiteral("(?:page=|/page/)(\\d+)"));
+            const auto match = number.match(QString::fromUtf8(request.target));
+            const int n = match.hasMatch() ? match.captured(1).toInt() : 1;
+            QByteArray inHead, after;
+            if (n < pageCount) {
+                const QByteArray next = pathOf(n + 1);
+                if (kind == u"link")
+                    inHead = "<link rel=\"next\" href=\"" + next + "\">";
+                else if (kind == u"rel")
+                    after = "<a rel=\"next\" href=\"" + next + "\">2</a>";
+                else if (kind == u"word")
+                    after = "<nav><a href=\"" + pathOf(std::max(n - 1, 1)) +
+                            "\">Previous</a> <a href=\"" + next + "\">Next &rsaquo;</a></nav>";
+            }
+            if (kind == u"query" || kind == u"path") {
+                after = "<nav class=\"pages\">";
+                for (int page = 1; page <= pageCount; ++page)
+                    after +=
+                        "<a href=\"" + pathOf(page) + "\">" + QByteArray::number(page) + "</a> ";
+                after += "</nav>";
+            }
+            return HttpResponse::html(
+                testsupport::listingPage((n - 1) * perPage + 1, perPage, inHead, after));
+        });
+        TessivoOptions options;
+        options.listMode = true;
+        options.followNext = 10;
+        options.gemini.baseUrl = _gemini->baseUrl();
+        Tessivo facade(apiKey, options);
+        const QString start = pages.url(QString::fromUtf8(pathOf(1)));
+        const ScrapingResult result =
+            awaitTask(facade.extractFromUrl(start, cardSchema, std::nullopt, rendered));
+        awaitTask(facade.close());
+
+        QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
+        QStringList visited;
+        for (const auto& page : result.listing()->pages)
+            visited << page.url;
+        QStringList expectedPages;
+        for (int n = 1; n <= pageCount; ++n)
+            expectedPages << pages.url(QString::fromUtf8(pathOf(n)));
+        QCOMPARE(visited, expectedPages);
+        // The fake model reads cards from markup; a rendered page reaches it as a report.
+        if (!rendered) {
+            QCOMPARE(namesOf(*result.data()), cardNames(pageCount * perPage));
+            for (const auto& page : result.listing()->pages)
+                QCOMPARE(page.items, perPage);
+        }
+        QCOMPARE(result.listing()->requests, pageCount);
+        QVERIFY(!result.listing()->walkEnd);
+        // No page twice (a browser may also ask for the site's icon).
+        int pageRequests = 0;
+        for (const auto& request : pages.requests())
+            pageRequests += request.path() != "/favicon.ico";
+        QCOMPARE(pageRequests, pageCount);
+    }
+
+    // The walk ends at a page read before, a next page on another host, the run's limit, or
+    // a page that fails (named, with what was read before it kept).
+    void walkEndsWhereItMust_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<int>("followNext");
+        QTest::addColumn<int>("pagesRead");
+        QTest::newRow("a loop of two pages") << "loop" << 10 << 2;
+        QTest::newRow("next page on another host") << "host" << 10 << 1;
+        QTest::newRow("the limit") << "none" << 2 << 3;
+        QTest::newRow("a page that fails") << "fail" << 10 << 2;
+    }
+
+    void walkEndsWhereItMust() {
+        QFETCH(QString, ending);
+        QFETCH(int, followNext);
+        QFETCH(int, pagesRead);
+        HttpTestServer pages;
+        pages.route("/list", [&](const testsupport::HttpRequest& request) {
+            const int n = request.target.contains("page=")
+                              ? request.target.mid(request.target.indexOf("page=") + 5).toInt()
+                              : 1;
+            if (ending == u"fail" && n == 3)
+                return HttpResponse::html("<html><body>Gone</body></html>", 404);
+            QByteArray next = "/list?page=" + QByteArray::number(n + 1);
+            if (ending == u"loop" && n == 2)
+                next = "/list";
+            if (ending == u"host")
+                next = "http://localhost:" + QByteArray::number(pages.port()) + next;
+            return HttpResponse::html(testsupport::listingPage(
+                n * 10, 2, "<link rel=\"next\" href=\"" + next + "\">", {}));
+        });
+        TessivoOptions options;
+        options.listMode = true;
+        options.followNext = followNext;
+        options.gemini.baseUrl = _gemini->baseUrl();
+        Tessivo facade(apiKey, options);
+        const ScrapingResult result =
+            awaitTask(facade.extractFromUrl(pages.url(QStringLiteral("/list")), cardSchema));
+
+        QVERIFY2(result.success(), qPrintable(result.error().value_or(QString())));
+        QCOMPARE(result.listing()->pages.size(), pagesRead);
+        QCOMPARE(int(result.data()->size()), 2 * pagesRead);
+        if (ending == u"fail") {
+            QVERIFY(result.listing()->walkEnd);
+            QVERIFY2(result.listing()->walkEnd->startsWith(
+                         QStringLiteral("Page 3 of the listing could not be read (") +
+                         pages.url(QStringLiteral("/list?page=3"))),
+                     qPrintable(*result.listing()->walkEnd));
+            QVERIFY(result.listing()->walkEnd->contains(u"404"));
+        } else {
+            QVERIFY(!result.listing()->walkEnd);
+        }
     }
 };
 

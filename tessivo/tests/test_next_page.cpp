@@ -111,7 +111,7 @@ private slots:
             {"›", true},
             {"»", true},
             {"→", true},
-            {"More", true},
+            {"More", false},
             {"Load more", true},
             {"Older posts", true},
             {"&laquo; Older Entries", true},

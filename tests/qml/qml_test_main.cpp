@@ -40,6 +40,17 @@ public:
         _pages.setFallback([](const HttpRequest& request) {
             if (request.path().startsWith("/listing/"))
                 return HttpResponse::html(listingPage(request.path().mid(9).toInt()));
+            // /paged/<n>: a listing over n pages of 3 cards, each linking to the next.
+            if (request.path().startsWith("/paged/")) {
+                const int pages = request.path().mid(7).toInt();
+                const qsizetype at = request.target.indexOf("page=");
+                const int page = at < 0 ? 1 : request.target.mid(at + 5).toInt();
+                const QByteArray next =
+                    page < pages
+                        ? "<link rel=\"next\" href=\"?page=" + QByteArray::number(page + 1) + "\">"
+                        : QByteArray();
+                return HttpResponse::html(listingPage(3 * page - 2, 3, next, {}));
+            }
             const QByteArray name = request.path().mid(1).toUpper();
             return HttpResponse::html("<html><head><title>" + name + "</title></head><body><h1>" +
                                       name +
@@ -67,6 +78,9 @@ public:
     Q_INVOKABLE QString listingUrl(int cards) const {
         return _pages.url(QStringLiteral("/listing/%1").arg(cards));
     }
+    Q_INVOKABLE QString pagedListingUrl(int pages) const {
+        return _pages.url(QStringLiteral("/paged/%1").arg(pages));
+    }
     Q_INVOKABLE QString lastPrompt() const {
         const auto requests = _gemini.requests();
         return requests.isEmpty() ? QString() : requests.last().prompt();
@@ -78,11 +92,12 @@ public:
         const auto now = tessivo::currentTime();
         for (int n = count; n >= 1; --n)
             entries << veltrane::ScrapeHistory(
-                QStringLiteral("https://seed.test/item-%1").arg(n),
-                {{QStringLiteral("title"), QStringLiteral("string")}},
-                QStringLiteral("Seed %1").arg(n), QStringLiteral("null"), std::nullopt,
-                now - std::chrono::seconds(count - n))
-                .withRunSettings(veltrane::ScrapeHistory::RunSettings{true, false, true});
+                           QStringLiteral("https://seed.test/item-%1").arg(n),
+                           {{QStringLiteral("title"), QStringLiteral("string")}},
+                           QStringLiteral("Seed %1").arg(n), QStringLiteral("null"), std::nullopt,
+                           now - std::chrono::seconds(count - n))
+                           .withRunSettings(
+                               veltrane::ScrapeHistory::RunSettings{true, false, true, 25});
         QCoro::waitFor(
             veltrane::AppState::instance()->services().scraperRepository()->saveHistoryEntries(
                 std::move(entries)));

@@ -273,6 +273,8 @@ TestCase {
         verify(find.one("List of Items").checked)
         verify(find.one("Lean Page Text").checked)
         verify(!find.one("JavaScript Rendering").checked)
+        verify(find.one("Follow next pages").checked)
+        compare(find.one("Next pages to follow").value, 25)
         // Off again by keyboard (the switch may be scrolled out of view), so that the schema
         // below is seen to turn it on.
         find.one("List of Items").forceActiveFocus()

@@ -542,6 +542,39 @@ TestCase {
         verify(find.one("List of Items").checked)
     }
 
+    // "Follow next pages" shows with "List of Items" and reads the listing's next pages; the
+    // history entry keeps how many and says how it was read.
+    function test_follow_next_pages_reads_the_whole_listing() {
+        compare(find.named("Follow next pages").length, 0)
+        typeRows([["name", "string"], ["price", "number"]])
+        const url = testServers.pagedListingUrl(3)
+        find.type("Target URL 1", url)
+        find.click("List of Items")
+        tryVerify(() => find.named("Follow next pages").length === 1)
+        compare(find.named("Next pages to follow").length, 0)
+        find.click("Follow next pages")
+        tryVerify(() => find.named("Next pages to follow").length === 1)
+        compare(find.one("Next pages to follow").value, 10)
+        find.click("START EXTRACTION")
+        tryVerify(() => !AppState.scrapingLoading.loading && find.shows("Extraction Result"), 20000)
+
+        const items = JSON.parse(page.result.jsonText())
+        compare(items.length, 9)
+        compare(items[8], { "name": "Product 9", "price": 18.5 })
+        verify(find.all(item => String(item.text).startsWith(
+                            "1 page, 1 with data, 3 listing pages read, 3 model requests, ")).length === 1)
+        tryVerify(() => AppState.history.count > 0 && AppState.history.get(0).url === url)
+        const entry = AppState.history.get(0)
+        compare(entry.followNext, 10)
+        compare(entry.listingText, "3 listing pages read, 3 model requests")
+        compare(entry.listingPages.length, 3)
+        compare(entry.listingPages[2].url, url + "?page=3")
+
+        find.click("Start New")
+        tryVerify(() => find.shows("START EXTRACTION"))
+        verify(find.one("Follow next pages").checked)
+    }
+
     // The switch goes into what the page saves and comes back with what it loads.
     function test_list_of_items_is_saved_and_loaded() {
         find.click("List of Items")

@@ -42,6 +42,9 @@ GeminiReply okReply(Json body) {
     return {HttpResponse::json(QByteArray::fromStdString(body.dump()))};
 }
 
+// The model's tokens are about four characters of English text each.
+constexpr qsizetype charactersPerToken = 4;
+
 quint32 fnv1a(const QString& text) {
     quint32 hash = 2166136261u;
     for (const char byte : text.toUtf8()) {
@@ -200,6 +203,47 @@ QStringList repeatedBlocks(const QString& html) {
     return blocks;
 }
 
+// Lean page text writes a card as a heading and the lines under it: the blocks are the runs
+// that start at the heading level the text repeats most (twice at least), each given back as
+// simple markup ("[text](href)" as a link) for blockRecord.
+QStringList headingBlocks(const QString& text) {
+    static const QRegularExpression heading(QStringLiteral("^(#{1,6}) "));
+    static const QRegularExpression link(QStringLiteral("\\[([^\\]]*)\\]\\(([^)\\s]*)\\)"));
+    const QStringList lines = text.split(u'\n');
+    QHash<int, int> levels;
+    for (const QString& line : lines) {
+        const auto match = heading.match(line);
+        if (match.hasMatch())
+            ++levels[int(match.capturedLength(1))];
+    }
+    int level = 0;
+    for (auto it = levels.cbegin(); it != levels.cend(); ++it) {
+        if (it.value() >= 2 && (level == 0 || it.value() > levels.value(level) ||
+                                (it.value() == levels.value(level) && it.key() > level)))
+            level = it.key();
+    }
+    QStringList blocks;
+    if (level == 0)
+        return blocks;
+    bool open = false;
+    for (const QString& line : lines) {
+        const auto match = heading.match(line);
+        const int depth = match.hasMatch() ? int(match.capturedLength(1)) : 0;
+        if (depth == level) {
+            blocks << QString();
+            open = true;
+        } else if (depth > 0 && depth < level) {
+            open = false;
+        }
+        if (!open || line.trimmed().isEmpty())
+            continue;
+        QString body = QString(line).remove(heading).toHtmlEscaped();
+        body.replace(link, QStringLiteral("<a href=\"\\2\">\\1</a>"));
+        blocks.last() += QStringLiteral("<p>") + body + QStringLiteral("</p>");
+    }
+    return blocks;
+}
+
 // A record from one block: texts in the block's order, its first decimal number, its first
 // link; other values as ValueMaker makes them.
 Json blockRecord(const Json& node, const QString& block) {
@@ -260,6 +304,15 @@ GeminiReply GeminiReply::text(const QString& text) {
         {"finishReason", "STOP"},
         {"index", 0}};
     return okReply({{"candidates", {candidate}}, {"usageMetadata", usage(400, text.size())}});
+}
+
+GeminiReply GeminiReply::cut(const QString& text, int maxOutputTokens) {
+    const QString kept = text.left(qsizetype(maxOutputTokens) * charactersPerToken);
+    const Json candidate = {
+        {"content", {{"parts", {{{"text", kept.toStdString()}}}}, {"role", "model"}}},
+        {"finishReason", "MAX_TOKENS"},
+        {"index", 0}};
+    return okReply({{"candidates", {candidate}}, {"usageMetadata", usage(400, maxOutputTokens)}});
 }
 
 GeminiReply GeminiReply::stopped(const QString& finishReason) {
@@ -450,9 +503,18 @@ GeminiReply FakeGeminiServer::schemaFollowingReply(const GeminiRequest& request)
     const QString page = pageText(request.prompt());
     if (const Json* item = listItemNode(schema)) {
         Json items = Json::array();
-        for (const QString& block : repeatedBlocks(page))
+        QStringList blocks = repeatedBlocks(page);
+        if (blocks.isEmpty())
+            blocks = headingBlocks(page);
+        for (const QString& block : blocks)
             items.push_back(blockRecord(*item, block));
-        return GeminiReply::text(QString::fromStdString(Json{{"items", items}}.dump()));
+        const QString text = QString::fromStdString(Json{{"items", items}}.dump());
+        const Json cap =
+            member(request.body, Json::json_pointer("/generationConfig/maxOutputTokens"));
+        if (cap.is_number_integer() && cap.get<qint64>() > 0 &&
+            text.size() > cap.get<qint64>() * charactersPerToken)
+            return GeminiReply::cut(text, int(cap.get<qint64>()));
+        return GeminiReply::text(text);
     }
     const Json value = ValueMaker(page).make(schema, QString());
     return GeminiReply::text(QString::fromStdString(value.dump()));

@@ -29,6 +29,9 @@ struct GeminiReply {
 
     // One candidate holding the text, finishReason "STOP", with usageMetadata.
     static GeminiReply text(const QString& text);
+    // One candidate holding the text cut after `maxOutputTokens` tokens (about four
+    // characters each), finishReason "MAX_TOKENS", as the API ends a reply at its output cap.
+    static GeminiReply cut(const QString& text, int maxOutputTokens);
     // One candidate without content, stopped for the given reason (such as "SAFETY").
     static GeminiReply stopped(const QString& finishReason);
     // No candidates; promptFeedback.blockReason (and blockReasonMessage when given).
@@ -94,7 +97,8 @@ public:
     // text: the same request always gets the same answer. A list schema, OBJECT {items:
     // ARRAY of OBJECT}, gets one record per repeated block of the page (the elements sharing
     // one tag structure most often), each record's texts, number and link taken from its
-    // block.
+    // block. A reply longer than the request's maxOutputTokens (at about four characters a
+    // token) is cut there.
     static GeminiReply schemaFollowingReply(const GeminiRequest& request);
 
 private:

@@ -14,7 +14,8 @@ QByteArray card(int number, const QByteArray& filler) {
            "</h3><span class=\"price\">EUR " +
            QByteArray::number(listingCardPrice(number), 'f', 2) +
            "</span><a class=\"link\" href=\"" + listingCardPath(number).toUtf8() +
-           "\">View</a><p class=\"blurb\">" + filler + "</p></article>";
+           "\">View</a><p class=\"blurb\">Lamp " + QByteArray::number(number) + ". " + filler +
+           "</p></article>";
 }
 
 } // namespace
@@ -44,6 +45,16 @@ QByteArray listingPage(int cards, int sizeKb) {
     for (int number = 1; number <= cards; ++number)
         page += card(number, filler);
     return page + tail;
+}
+
+QByteArray listingPage(int first, int cards, const QByteArray& inHead,
+                       const QByteArray& afterCards) {
+    QByteArray page = head;
+    page.replace("</head>", inHead + "</head>");
+    for (int number = first; number < first + cards; ++number)
+        page += card(number, "A sturdy lamp with a weighted base.");
+    page += "</main>" + afterCards;
+    return page + tail.mid(tail.indexOf("<footer>"));
 }
 
 } // namespace testsupport

@@ -26,14 +26,32 @@ QList<const Json*> ResultRecord::items() const {
     return items;
 }
 
+QStringList ResultRecord::itemUrls() const {
+    const qsizetype count = items().size();
+    QStringList urls;
+    urls.reserve(count);
+    for (const auto& page : pages) {
+        for (qsizetype i = 0; i < page.items && urls.size() < count; ++i)
+            urls << page.url;
+    }
+    // Counts that fall short of the items (a hand-edited entry) leave the rest to the record.
+    while (urls.size() < count)
+        urls << url;
+    return urls;
+}
+
 ResultRecord ResultRecord::fromHistory(const ScrapeHistory& entry, qsizetype index) {
-    return fromText(index, entry.url(), entry.resultData(),
-                    entry.hasData() ? std::nullopt : entry.errorMessage());
+    ResultRecord record = fromText(index, entry.url(), entry.resultData(),
+                                   entry.hasData() ? std::nullopt : entry.errorMessage());
+    if (const auto& listing = entry.listing())
+        record.pages = listing->pages;
+    record.warning = entry.listingWarning();
+    return record;
 }
 
 ResultRecord ResultRecord::fromText(qsizetype index, QString url, const QString& resultData,
                                     std::optional<QString> error) {
-    ResultRecord record{index, std::move(url), Json(), std::move(error)};
+    ResultRecord record{index, std::move(url), Json(), std::move(error), false, {}, {}};
     try {
         record.data = result_json::parse(resultData);
     } catch (const Json::exception&) {

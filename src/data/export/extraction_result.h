@@ -22,6 +22,10 @@ struct ResultRecord {
     std::optional<QString> error;
     // A stored result text that is not JSON: data holds it as a text.
     bool raw = false;
+    // A listing read over its pages: each page and how many of the items, in order, it gave.
+    QList<tessivo::ListingPage> pages;
+    // What a list is missing (ScrapeHistory::listingWarning).
+    std::optional<QString> warning;
 
     bool failed() const { return !raw && data.is_null(); }
     // What a table's or CSV's error column says: the reason, or "No data" for a failure whose
@@ -30,6 +34,9 @@ struct ResultRecord {
     // The records it holds, a table row each: a list's items (none for an empty list), else
     // the data itself; none for a failure or a text that is not JSON.
     QList<const tessivo::Json*> items() const;
+    // The URL of the page that gave each of items(): the record's own unless its listing was
+    // followed over pages.
+    QStringList itemUrls() const;
 
     static ResultRecord fromHistory(const ScrapeHistory& entry, qsizetype index);
     // From a result text as the history stores it ("null" for a failure).

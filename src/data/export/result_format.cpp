@@ -27,8 +27,47 @@ Json recordJson(const ResultRecord& record) {
     line["data"] = record.raw ? Json() : record.data;
     if (record.error && record.failed())
         line["error"] = tessivo::toUtf8(*record.error);
+    if (!record.pages.isEmpty()) {
+        Json pages = Json::array();
+        for (const auto& page : record.pages)
+            pages.push_back({{"url", tessivo::toUtf8(page.url)}, {"items", page.items}});
+        line["pages"] = std::move(pages);
+    }
+    if (record.warning)
+        line["warning"] = tessivo::toUtf8(*record.warning);
     return line;
 }
+
+namespace {
+
+// A listing read over pages is a line per page, each with the page's URL and items, so every
+// item stays beside the page it came from and the lines keep their one shape.
+QString pageLines(const ResultRecord& record) {
+    QString text;
+    size_t at = 0;
+    const size_t count = record.data.is_array() ? record.data.size() : 0;
+    for (qsizetype n = 0; n < record.pages.size(); ++n) {
+        const auto& page = record.pages[n];
+        Json items = Json::array();
+        for (qsizetype i = 0; i < page.items && at < count; ++i)
+            items.push_back(record.data[at++]);
+        // What counts fell short of stays with the last page.
+        if (n + 1 == record.pages.size())
+            while (at < count)
+                items.push_back(record.data[at++]);
+        Json line = Json::object();
+        line["url"] = tessivo::toUtf8(page.url);
+        line["index"] = record.index;
+        line["page"] = n + 1;
+        line["data"] = std::move(items);
+        if (n + 1 == record.pages.size() && record.warning)
+            line["warning"] = tessivo::toUtf8(*record.warning);
+        text += result_json::write(line) + u'\n';
+    }
+    return text;
+}
+
+} // namespace
 
 QString resultJson(const ExtractionResult& result, int indent, bool alwaysArray) {
     if (result.size() == 1 && !alwaysArray)
@@ -40,7 +79,10 @@ QString resultJson(const ExtractionResult& result, int indent, bool alwaysArray)
 }
 
 QString jsonLine(const ScrapeHistory& record, qsizetype index) {
-    return result_json::write(recordJson(ResultRecord::fromHistory(record, index))) + u'\n';
+    const ResultRecord read = ResultRecord::fromHistory(record, index);
+    if (!read.pages.isEmpty() && !read.raw && read.data.is_array())
+        return pageLines(read);
+    return result_json::write(recordJson(read)) + u'\n';
 }
 
 QString formatResults(const QList<ScrapeHistory>& records, const tessivo::FieldSchema& schema,
@@ -191,8 +233,10 @@ QString resultCsv(const ExtractionResult& result, const QStringList& fields) {
             text += csvLine(record->url, QList<ResultCell>(columns.size()), record->errorText());
             continue;
         }
-        for (const Json* item : record->items())
-            text += csvLine(record->url, rowCells(*item, columns), QString());
+        const QStringList urls = record->itemUrls();
+        const QList<const Json*> items = record->items();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            text += csvLine(urls[i], rowCells(*items[i], columns), QString());
     }
     return text;
 }

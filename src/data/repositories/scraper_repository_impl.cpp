@@ -30,13 +30,14 @@ ScraperRepository::ScrapeOutcome outcomeOf(const tessivo::ScrapingResult& result
         error = failureReason(result.error().value_or(QStringLiteral("No data")), apiKey);
     return {result.url(),
             result.data() ? tessivo::compactJson(*result.data()) : QStringLiteral("null"),
-            result.tokenUsage(), std::move(error)};
+            result.tokenUsage(), std::move(error), result.listing()};
 }
 
 tessivo::TessivoOptions engineOptions(const ScraperRepository::ScrapeOptions& options) {
     tessivo::TessivoOptions engine;
     engine.leanPageText = options.leanPageText;
     engine.listMode = options.listMode;
+    engine.followNext = options.listMode ? options.followNext : 0;
     engine.stop = options.stop;
     engine.requestsPerMinute = options.requestsPerMinute;
     engine.onRetryWait = options.onRetryWait;

@@ -68,6 +68,20 @@ std::optional<bool> optionalBool(const Json& json, const char* record, const cha
     return value->get<bool>();
 }
 
+std::optional<qint64> optionalCount(const Json& json, const char* record, const char* key,
+                                    qint64 most) {
+    const Json* value = present(json, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        fail(record, key, std::string("must be a whole number, found ") + value->type_name());
+    // Read as signed and unsigned alike: a count past qint64 is out of range, not negative.
+    if (value->is_number_unsigned() ? value->get<quint64>() > quint64(most)
+                                    : value->get<qint64>() < 0 || value->get<qint64>() > most)
+        fail(record, key, "is out of range: " + value->dump());
+    return value->is_number_unsigned() ? qint64(value->get<quint64>()) : value->get<qint64>();
+}
+
 tessivo::Timestamp requiredDateTime(const Json& json, const char* record, const char* key) {
     const QString value = requiredText(json, record, key);
     const auto instant = tessivo::parseIsoString(value);

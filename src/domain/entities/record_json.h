@@ -19,6 +19,9 @@ void requireObject(const tessivo::Json& json, const char* record);
 QString requiredText(const tessivo::Json& json, const char* record, const char* key);
 std::optional<QString> optionalText(const tessivo::Json& json, const char* record, const char* key);
 std::optional<bool> optionalBool(const tessivo::Json& json, const char* record, const char* key);
+// A whole number from 0 to `most`.
+std::optional<qint64> optionalCount(const tessivo::Json& json, const char* record, const char* key,
+                                    qint64 most);
 tessivo::Timestamp requiredDateTime(const tessivo::Json& json, const char* record, const char* key);
 tessivo::FieldSchema requiredSchema(const tessivo::Json& json, const char* record, const char* key);
 

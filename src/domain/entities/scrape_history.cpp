@@ -26,4 +26,28 @@ ScrapeHistory ScrapeHistory::withRunSettings(std::optional<RunSettings> settings
     return copy;
 }
 
+ScrapeHistory ScrapeHistory::withListing(std::optional<tessivo::ListingReport> listing) const {
+    ScrapeHistory copy(*this);
+    copy._listing = std::move(listing);
+    return copy;
+}
+
+std::optional<QString> ScrapeHistory::listingWarning() const {
+    if (!_listing)
+        return std::nullopt;
+    QStringList said;
+    if (_listing->lostParts == 1)
+        said << QStringLiteral("The page was cut: 1 part of it gave no records, as the model's "
+                               "reply could not hold them");
+    else if (_listing->lostParts > 1)
+        said << QStringLiteral("The page was cut: %1 parts of it gave no records, as the model's "
+                               "reply could not hold them")
+                    .arg(_listing->lostParts);
+    if (_listing->walkEnd)
+        said << *_listing->walkEnd;
+    if (said.isEmpty())
+        return std::nullopt;
+    return said.join(QStringLiteral("; "));
+}
+
 } // namespace veltrane

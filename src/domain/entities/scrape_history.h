@@ -2,6 +2,7 @@
 
 #include <tessivo/date_time.h>
 #include <tessivo/field_schema.h>
+#include <tessivo/scraping_result.h>
 
 #include <QString>
 #include <optional>
@@ -16,6 +17,7 @@ public:
         bool listMode = false;
         bool useJavaScript = false;
         bool leanPageText = false;
+        int followNext = 0;
         bool operator==(const RunSettings&) const = default;
     };
 
@@ -40,6 +42,12 @@ public:
     // Absent in entries recorded before the settings were kept.
     const std::optional<RunSettings>& runSettings() const { return _runSettings; }
     ScrapeHistory withRunSettings(std::optional<RunSettings> settings) const;
+    // How a list of records was read; absent for one record and in older entries.
+    const std::optional<tessivo::ListingReport>& listing() const { return _listing; }
+    ScrapeHistory withListing(std::optional<tessivo::ListingReport> listing) const;
+    // What the list is missing, in one line: parts the model could not answer, or the
+    // page where the walk over the listing ended; absent when nothing is.
+    std::optional<QString> listingWarning() const;
 
     bool operator==(const ScrapeHistory&) const = default;
 
@@ -52,6 +60,7 @@ private:
     tessivo::Timestamp _timestamp;
     std::optional<QString> _errorMessage;
     std::optional<RunSettings> _runSettings;
+    std::optional<tessivo::ListingReport> _listing;
 };
 
 } // namespace veltrane

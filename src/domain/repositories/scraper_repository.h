@@ -30,6 +30,8 @@ public:
         bool leanPageText = false;
         // Each page holds many records of the schema's shape: its result text is their array.
         bool listMode = false;
+        // In list mode, the next pages of each URL's listing read after it; 0 none.
+        int followNext = 0;
         ProgressCallback onProgress; // follows a batch
         // A steady pace of model requests; 0 means none.
         int requestsPerMinute = 0;
@@ -48,6 +50,8 @@ public:
         std::optional<tessivo::TokenUsage> tokenUsage;
         // Why it gave no data, in one line (failureReason); absent on success.
         std::optional<QString> error;
+        // How a list of records was read: requests, parts lost, pages followed.
+        std::optional<tessivo::ListingReport> listing;
     };
 
     // Which history entries a page holds: those matching search (case-insensitive, in the URL,

@@ -16,8 +16,20 @@ QString counted(qint64 count, const QString& one, const QString& many) {
 
 // "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
 // `requested` above `pages` means a stop left the rest unasked.
+// ", 8 listing pages read, 9 model requests": said only when some page was read in parts or
+// followed by its next pages, where pages and requests part ways.
+QString listingFigures(qint64 listingPages, qint64 requests, bool readInParts) {
+    if (!readInParts)
+        return {};
+    return QStringLiteral(", ") +
+           counted(listingPages, QStringLiteral("listing page read"),
+                   QStringLiteral("listing pages read")) +
+           QStringLiteral(", ") +
+           counted(requests, QStringLiteral("model request"), QStringLiteral("model requests"));
+}
+
 QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 promptTokens,
-                       qint64 responseTokens) {
+                       qint64 responseTokens, const QString& listing = {}) {
     const QLocale english(QLocale::English);
     const QString done =
         requested > pages
@@ -26,7 +38,8 @@ QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 p
                        counted(requested, QStringLiteral("page"), QStringLiteral("pages")),
                        english.toString(requested - pages))
             : counted(pages, QStringLiteral("page"), QStringLiteral("pages"));
-    return done + QStringLiteral(", %1 with data, ").arg(english.toString(withData)) +
+    return done + QStringLiteral(", %1 with data").arg(english.toString(withData)) + listing +
+           QStringLiteral(", ") +
            counted(promptTokens, QStringLiteral("prompt token"), QStringLiteral("prompt tokens")) +
            QStringLiteral(", ") +
            counted(responseTokens, QStringLiteral("response token"),
@@ -37,7 +50,8 @@ QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 p
 
 QString StreamedRun::usageSummary(std::optional<qint64> requested) const {
     const qint64 asked = stopped && requested ? std::max(*requested - skipped, pages) : pages;
-    return usageSummaryOf(pages, asked, pagesWithData, promptTokens, responseTokens);
+    return usageSummaryOf(pages, asked, pagesWithData, promptTokens, responseTokens,
+                          listingFigures(listingPages, requests, readInParts));
 }
 
 int ScrapeRun::pagesWithData() const {
@@ -62,8 +76,19 @@ qint64 ScrapeRun::responseTokens() const {
 }
 
 QString ScrapeRun::usageSummary() const {
+    qint64 requests = 0;
+    qint64 listingPages = 0;
+    bool readInParts = false;
+    for (const auto& record : records) {
+        if (const auto& listing = record.listing()) {
+            requests += listing->requests;
+            listingPages += std::max<qsizetype>(listing->pages.size(), 1);
+            readInParts = readInParts || listing->requests > 1 || listing->pages.size() > 1;
+        }
+    }
     return usageSummaryOf(records.size(), stopped ? requested : records.size(), pagesWithData(),
-                          promptTokens(), responseTokens());
+                          promptTokens(), responseTokens(),
+                          listingFigures(listingPages, requests, readInParts));
 }
 
 ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
@@ -74,7 +99,8 @@ ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
 namespace {
 // What an entry keeps of its run's options, so "Run again" reads the page the same way.
 ScrapeHistory::RunSettings runSettingsOf(const ScrapeUseCase::Options& options) {
-    return {options.listMode, options.useJavaScript, options.leanPageText};
+    return {options.listMode, options.useJavaScript, options.leanPageText,
+            options.listMode ? options.followNext : 0};
 }
 } // namespace
 
@@ -109,7 +135,8 @@ QCoro::Task<ScrapeRun> ScrapeUseCase::run(int concurrency, QString customInstruc
         run.records.append(
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
                 .withErrorMessage(outcome.error)
-                .withRunSettings(settings));
+                .withRunSettings(settings)
+                .withListing(outcome.listing));
         run.tokenUsages.append(outcome.tokenUsage);
     }
     if (!run.records.isEmpty())
@@ -219,8 +246,15 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
         ScrapeHistory record =
             ScrapeHistory(outcome.url, schema, customInstructions, outcome.resultText)
                 .withErrorMessage(outcome.error)
-                .withRunSettings(settings);
+                .withRunSettings(settings)
+                .withListing(outcome.listing);
         ++run.pages;
+        if (outcome.listing) {
+            run.requests += outcome.listing->requests;
+            run.listingPages += std::max<qsizetype>(outcome.listing->pages.size(), 1);
+            run.readInParts = run.readInParts || outcome.listing->requests > 1 ||
+                              outcome.listing->pages.size() > 1;
+        }
         run.pagesWithData += record.hasData();
         if (outcome.tokenUsage) {
             run.promptTokens += outcome.tokenUsage->promptTokens;

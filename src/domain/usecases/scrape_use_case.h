@@ -30,6 +30,11 @@ struct StreamedRun {
     qint64 promptTokens = 0;
     qint64 responseTokens = 0;
     qint64 skipped = 0; // URLs whose latest entry already had data for the schema
+    // Lists only: model requests, and pages read with the listings' next pages.
+    qint64 requests = 0;
+    qint64 listingPages = 0;
+    // Some page took more than one request or was followed by its next pages.
+    bool readInParts = false;
     bool stopped = false;
     // The history stayed unwritable, so the run took no further URL.
     bool historyGaveUp = false;

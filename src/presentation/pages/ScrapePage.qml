@@ -102,6 +102,11 @@ Item {
             advanced.useJavaScript = entry.useJavaScript
         if (typeof entry.leanPageText === "boolean")
             advanced.leanPageText = entry.leanPageText
+        if (typeof entry.followNext === "number") {
+            advanced.followNext = entry.followNext > 0
+            if (entry.followNext > 0)
+                advanced.followNextPages = entry.followNext
+        }
         selectedTemplateId = ""
         _templateInstructions = ""
     }
@@ -115,7 +120,9 @@ Item {
         urlFields.clearProblems()
         controller.handleScrape(urlTexts(), currentSchema(), instructions.text,
                                 advanced.useJavaScript, advanced.concurrency,
-                                advanced.leanPageText, advanced.listMode)
+                                advanced.leanPageText, advanced.listMode,
+                                advanced.listMode && advanced.followNext
+                                    ? advanced.followNextPages : 0)
     }
 
     // Back to one empty line; the lines can come back with "Undo" for a few seconds.

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <tessivo/schema_limits.h>
 
+#include "domain/entities/follow_next.h"
 #include "domain/repositories/settings_repository.h"
 #include "domain/usecases/history_not_recorded_exception.h"
 #include "presentation/providers/record_values.h"
@@ -10,6 +11,7 @@
 #include <tessivo/json_text.h>
 
 #include <QPointer>
+#include <algorithm>
 #include <numeric>
 
 namespace veltrane {
@@ -23,15 +25,16 @@ ScrapeController::ScrapeController(AppState& state, QObject* parent)
 
 QCoro::QmlTask ScrapeController::handleScrape(const QStringList& urls, const QVariantList& schema,
                                               const QString& customInstructions, bool useJavaScript,
-                                              int concurrency, bool leanPageText, bool listMode) {
+                                              int concurrency, bool leanPageText, bool listMode,
+                                              int followNext) {
     return handleScrapeAsync(urls, record_values::schemaFromPairs(schema), customInstructions,
-                             useJavaScript, concurrency, leanPageText, listMode);
+                             useJavaScript, concurrency, leanPageText, listMode, followNext);
 }
 
 QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                                   QString customInstructions, bool useJavaScript,
-                                                  int concurrency, bool leanPageText,
-                                                  bool listMode) {
+                                                  int concurrency, bool leanPageText, bool listMode,
+                                                  int followNext) {
     // A blank line is a line too many, not a page. Each page remembers its line, so that a
     // failure can be marked where it was typed.
     QStringList pages;
@@ -55,7 +58,13 @@ QCoro::Task<> ScrapeController::handleScrapeAsync(QStringList urls, tessivo::Fie
                          .arg(QLocale(QLocale::English).toString(schema.size())));
         co_return;
     }
-    _lastRun = {schema, customInstructions, useJavaScript, concurrency, leanPageText, listMode};
+    _lastRun = {schema,
+                customInstructions,
+                useJavaScript,
+                concurrency,
+                leanPageText,
+                listMode,
+                listMode ? std::clamp(followNext, 0, follow_next::maximum) : 0};
     _lineOf = lines;
     _result->clear();
     _result->setFields(schema.names());
@@ -80,6 +89,7 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype>
     options.useJavaScript = request.useJavaScript;
     options.leanPageText = request.leanPageText;
     options.listMode = request.listMode;
+    options.followNext = request.followNext;
     options.requestsPerMinute = _state.requestsPerMinute();
     _stop = options.stop;
     const tessivo::StopToken stop = options.stop;
@@ -106,8 +116,8 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype>
     qsizetype failed = 0;
     QString lastFailure;
     ScrapeUseCase::StreamCallbacks callbacks;
-    callbacks.onRecord = [self, places, requested, &failed, &lastFailure](
-                             qsizetype index, const ScrapeHistory& record) {
+    callbacks.onRecord = [self, places, requested, &failed,
+                          &lastFailure](qsizetype index, const ScrapeHistory& record) {
         if (!record.hasData()) {
             ++failed;
             lastFailure = record.errorMessage().value_or(QStringLiteral("No data"));
@@ -120,9 +130,9 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype>
         self->setWaitText(QString());
         const int line = int(self->_lineOf.value(place, -1));
         if (line >= 0)
-            emit self->lineOutcome(line, record.hasData() ? QString()
-                                                          : record.errorMessage().value_or(
-                                                                QStringLiteral("No data")));
+            emit self->lineOutcome(
+                line, record.hasData() ? QString()
+                                       : record.errorMessage().value_or(QStringLiteral("No data")));
     };
     callbacks.onHistoryTrouble = [self](const QString& cause) {
         if (self)
@@ -158,8 +168,7 @@ QCoro::Task<> ScrapeController::runExtraction(QStringList urls, QList<qsizetype>
             const qsizetype count = error.records().size();
             messages << QStringLiteral("Error: %1 %2 could not be recorded in the history: %3")
                             .arg(QLocale(QLocale::English).toString(count),
-                                 count == 1 ? QStringLiteral("result")
-                                            : QStringLiteral("results"),
+                                 count == 1 ? QStringLiteral("result") : QStringLiteral("results"),
                                  error.cause());
         }
     }

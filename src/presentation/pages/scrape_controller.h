@@ -47,12 +47,12 @@ public:
 
     QCoro::Task<> handleScrapeAsync(QStringList urls, tessivo::FieldSchema schema,
                                     QString customInstructions, bool useJavaScript, int concurrency,
-                                    bool leanPageText, bool listMode = false);
+                                    bool leanPageText, bool listMode = false, int followNext = 0);
     // schema: ordered pairs as FieldSchemaModel::schema() gives them. Ends when the run has ended.
     Q_INVOKABLE QCoro::QmlTask handleScrape(const QStringList& urls, const QVariantList& schema,
                                             const QString& customInstructions, bool useJavaScript,
                                             int concurrency, bool leanPageText,
-                                            bool listMode = false);
+                                            bool listMode = false, int followNext = 0);
     // Runs the failed pages of the last run again, with its schema and options.
     QCoro::Task<> retryFailedAsync();
     Q_INVOKABLE QCoro::QmlTask retryFailed() { return retryFailedAsync(); }
@@ -97,6 +97,7 @@ private:
         int concurrency = 1;
         bool leanPageText = false;
         bool listMode = false;
+        int followNext = 0;
     };
 
     AppState& _state;

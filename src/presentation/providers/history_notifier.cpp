@@ -27,7 +27,38 @@ const QHash<int, QByteArray> roleNames = {
     {HistoryNotifier::ListModeRole, "listMode"},
     {HistoryNotifier::UseJavaScriptRole, "useJavaScript"},
     {HistoryNotifier::LeanPageTextRole, "leanPageText"},
+    {HistoryNotifier::FollowNextRole, "followNext"},
+    {HistoryNotifier::ListingTextRole, "listingText"},
+    {HistoryNotifier::ListingWarningRole, "listingWarning"},
+    {HistoryNotifier::ListingPagesRole, "listingPages"},
 };
+
+QString listingText(const ScrapeHistory& entry) {
+    const auto& listing = entry.listing();
+    if (!listing || (listing->requests <= 1 && listing->pages.size() <= 1))
+        return {};
+    const QLocale english(QLocale::English);
+    const auto counted = [&](qint64 count, const QString& one, const QString& many) {
+        return english.toString(count) + u' ' + (count == 1 ? one : many);
+    };
+    QStringList said;
+    if (!listing->pages.isEmpty())
+        said << counted(listing->pages.size(), QStringLiteral("listing page read"),
+                        QStringLiteral("listing pages read"));
+    said << counted(listing->requests, QStringLiteral("model request"),
+                    QStringLiteral("model requests"));
+    return said.join(QStringLiteral(", "));
+}
+
+QVariantList listingPages(const ScrapeHistory& entry) {
+    QVariantList pages;
+    if (const auto& listing = entry.listing()) {
+        for (const auto& page : listing->pages)
+            pages << QVariantMap{{QStringLiteral("url"), page.url},
+                                 {QStringLiteral("items"), qint64(page.items)}};
+    }
+    return pages;
+}
 
 RecordListModel::Row rowOf(const ScrapeHistory& entry) {
     static const QLocale english(QLocale::English, QLocale::UnitedStates);
@@ -51,7 +82,11 @@ RecordListModel::Row rowOf(const ScrapeHistory& entry) {
         {HistoryNotifier::FailedRole, !entry.hasData()},
         {HistoryNotifier::ListModeRole, setting(&ScrapeHistory::RunSettings::listMode)},
         {HistoryNotifier::UseJavaScriptRole, setting(&ScrapeHistory::RunSettings::useJavaScript)},
-        {HistoryNotifier::LeanPageTextRole, setting(&ScrapeHistory::RunSettings::leanPageText)}};
+        {HistoryNotifier::LeanPageTextRole, setting(&ScrapeHistory::RunSettings::leanPageText)},
+        {HistoryNotifier::FollowNextRole, settings ? QVariant(settings->followNext) : QVariant()},
+        {HistoryNotifier::ListingTextRole, listingText(entry)},
+        {HistoryNotifier::ListingWarningRole, entry.listingWarning().value_or(QString())},
+        {HistoryNotifier::ListingPagesRole, listingPages(entry)}};
 }
 
 } // namespace

@@ -38,6 +38,15 @@ public:
         ListModeRole,
         UseJavaScriptRole,
         LeanPageTextRole,
+        // Next pages the run followed: a number; undefined when unknown.
+        FollowNextRole,
+        // How a list was read: "8 listing pages read, 9 model requests"; empty for one
+        // request on one page.
+        ListingTextRole,
+        // What the list is missing, in one line; empty when nothing is.
+        ListingWarningRole,
+        // [{url, items}] of a listing read over its pages.
+        ListingPagesRole,
     };
     Q_ENUM(Role)
 

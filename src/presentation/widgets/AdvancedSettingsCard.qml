@@ -4,13 +4,17 @@ import QtQuick.Layouts
 import Veltrane
 
 // A faintly bordered box: "JavaScript Rendering", "Lean Page Text" and "List of Items"
-// switches, divider, "Concurrency" within the run's bounds.
+// switches ("Follow next pages" with its count under the last when it is on), divider,
+// "Concurrency" within the run's bounds.
 Rectangle {
     id: card
 
     property bool useJavaScript: false
     property bool leanPageText: false
     property bool listMode: false
+    // In list mode: read the next pages of each listing, up to followNextPages of them.
+    property bool followNext: false
+    property int followNextPages: 10
     property int concurrency: Concurrency.Default
 
     implicitHeight: column.implicitHeight + 2 * Theme.spacingMedium
@@ -113,6 +117,49 @@ Rectangle {
                 onToggled: {
                     card.listMode = checked
                     checked = Qt.binding(() => card.listMode)
+                }
+            }
+        }
+
+        RowLayout {
+            visible: card.listMode
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingLarge
+
+            ColumnLayout {
+                spacing: Theme.spacingHair
+                Layout.fillWidth: true
+                AppText {
+                    text: qsTr("Follow next pages")
+                    color: "white"
+                    font.pixelSize: Theme.fontSizeBody
+                    font.weight: Font.Medium
+                    Layout.fillWidth: true
+                }
+                Caption {
+                    text: qsTr("Read the listing's next pages too, on the same site")
+                    color: Theme.muted
+                    Layout.fillWidth: true
+                }
+            }
+            SpinBox {
+                id: pagesBox
+                visible: card.followNext
+                from: 1
+                to: 1000
+                editable: true
+                value: card.followNextPages
+                Accessible.name: qsTr("Next pages to follow")
+                Accessible.description: qsTr("at most %1 pages after the first").arg(value)
+                FocusRing {}
+                onValueModified: card.followNextPages = value
+            }
+            AppSwitch {
+                checked: card.followNext
+                Accessible.name: qsTr("Follow next pages")
+                onToggled: {
+                    card.followNext = checked
+                    checked = Qt.binding(() => card.followNext)
                 }
             }
         }

@@ -11,6 +11,8 @@ SectionCard {
     property alias concurrency: card.concurrency
     property alias leanPageText: card.leanPageText
     property alias listMode: card.listMode
+    property alias followNext: card.followNext
+    property alias followNextPages: card.followNextPages
 
     title: qsTr("Advanced Settings")
 

@@ -18,7 +18,8 @@ BottomSheet {
     function show(record) {
         entry = record
         entryResult.clear()
-        entryResult.addEntry(record.url || "", record.resultData || "", record.errorMessage || "")
+        entryResult.addEntry(record.url || "", record.resultData || "", record.errorMessage || "",
+                             record.listingPages || [])
         entryResult.fields = record.fieldNames || []
         // Each entry is read from its top, whatever the last one was scrolled to.
         scroller.contentY = 0
@@ -88,6 +89,22 @@ BottomSheet {
                 visible: (sheet.entry.customInstructions || "") !== ""
                 label: qsTr("Instructions")
                 value: sheet.entry.customInstructions || ""
+                Layout.fillWidth: true
+            }
+            // A list read in parts or over its listing's pages.
+            InfoRow {
+                visible: (sheet.entry.listingText || "") !== ""
+                label: qsTr("Read")
+                value: sheet.entry.listingText || ""
+                Layout.fillWidth: true
+            }
+            AppText {
+                visible: text !== ""
+                text: sheet.entry.listingWarning || ""
+                color: Theme.danger
+                font.pixelSize: Theme.fontSizeLabel
+                wrapMode: Text.Wrap
+                Accessible.name: qsTr("Warning: ") + text
                 Layout.fillWidth: true
             }
             ResultHeader {

@@ -20,8 +20,10 @@ QList<ResultTableSource::Row> ResultTableSource::rowsOf(const ResultRecord& reco
     if (record.failed())
         return {Row{record.url, {}, record.errorText(), true}};
     QList<Row> rows;
-    for (const tessivo::Json* item : record.items())
-        rows << Row{record.url, rowCells(*item, _fields), {}, false};
+    const QStringList urls = record.itemUrls();
+    const QList<const tessivo::Json*> items = record.items();
+    for (qsizetype i = 0; i < items.size(); ++i)
+        rows << Row{urls[i], rowCells(*items[i], _fields), {}, false};
     return rows;
 }
 

@@ -1,5 +1,8 @@
 #include "presentation/widgets/run_result.h"
 
+#include <QVariant>
+#include <QVariantMap>
+
 #include "data/export/result_format.h"
 
 namespace veltrane {
@@ -31,12 +34,18 @@ void RunResult::clear() {
     setResult({});
 }
 
-void RunResult::addEntry(const QString& url, const QString& resultData,
-                         const QString& errorMessage) {
+void RunResult::addEntry(const QString& url, const QString& resultData, const QString& errorMessage,
+                         const QVariantList& pages) {
     const qsizetype next = _result.isEmpty() ? 0 : _result.records().last()->index + 1;
-    add(ResultRecord::fromText(next, url, resultData,
-                               errorMessage.isEmpty() ? std::nullopt
-                                                      : std::optional<QString>(errorMessage)));
+    ResultRecord record = ResultRecord::fromText(
+        next, url, resultData,
+        errorMessage.isEmpty() ? std::nullopt : std::optional<QString>(errorMessage));
+    for (const QVariant& page : pages) {
+        const QVariantMap read = page.toMap();
+        record.pages.append({read.value(QStringLiteral("url")).toString(),
+                             read.value(QStringLiteral("items")).toLongLong()});
+    }
+    add(std::move(record));
 }
 
 QString RunResult::jsonText() const {

@@ -34,8 +34,9 @@ public:
     Q_INVOKABLE void clear();
     // A record from a result text as the history stores it, after the others: a history
     // entry's details show it.
+    // pages: a listing's pages read, [{url, items}], for the URL of each item.
     Q_INVOKABLE void addEntry(const QString& url, const QString& resultData,
-                              const QString& errorMessage = {});
+                              const QString& errorMessage = {}, const QVariantList& pages = {});
     // The result as compact JSON, as Copy gives it.
     Q_INVOKABLE QString jsonText() const;
 

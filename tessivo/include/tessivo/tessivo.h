@@ -40,6 +40,9 @@ struct TessivoOptions {
     int requestsPerMinute = 0;
     // Told of every wait before a model request is tried again.
     RetryWaitCallback onRetryWait;
+    // In list mode, how many of a listing's next pages are read after each URL's page (on
+    // the URL's host, none twice); 0 reads the page alone.
+    int followNext = 0;
 
     std::chrono::milliseconds timeout = std::chrono::seconds(30);
     std::chrono::milliseconds renderSettleWait = std::chrono::seconds(2);
@@ -95,10 +98,31 @@ private:
     static void _addElementSection(QString& buffer, const QString& title, const Json* items);
     QCoro::Task<void> ensureInitialized();
     QCoro::Task<void> _initializeComponents();
-    QCoro::Task<QString> _scrapeContent(QString url, bool useJavaScript, bool isRetry);
-    QCoro::Task<QString> scrapeHttp(const QString& url);
-    QCoro::Task<QString> scrapeComprehensive(const QString& url);
-    QCoro::Task<QString> scrapeBasic(const QString& url);
+    // A page's text for the model, and where its listing goes on when the run follows it.
+    struct FetchedPage {
+        QString text;
+        std::optional<QString> next;
+    };
+    // One page read: the page text with its retries and fallbacks, then the model's answer.
+    struct ReadPage {
+        Json data;
+        std::optional<TokenUsage> tokenUsage;
+        int requests = 0;
+        int lostParts = 0;
+        std::optional<QString> next;
+    };
+    QCoro::Task<ReadPage> readPage(QString url, FieldSchema schema,
+                                   std::optional<QString> instructions, bool withJavaScript);
+    // Reads the pages after the first of a listing into `listing`, up to the run's limit.
+    QCoro::Task<void> followListing(QString startUrl, std::optional<QString> next,
+                                    FieldSchema schema, std::optional<QString> instructions,
+                                    bool withJavaScript, ReadPage& listing, ListingReport& report);
+    QCoro::Task<FetchedPage> _scrapeContent(QString url, bool useJavaScript, bool isRetry);
+    QCoro::Task<FetchedPage> scrapeHttp(const QString& url);
+    QCoro::Task<FetchedPage> scrapeComprehensive(const QString& url);
+    QCoro::Task<FetchedPage> scrapeBasic(const QString& url);
+    FetchedPage fetchedPage(const QString& html, const QString& url) const;
+    bool followsNext() const { return _options.listMode && _options.followNext > 0; }
     QString pageText(const QString& html) const;
     QCoro::Task<void> pause(std::chrono::milliseconds duration);
 

@@ -38,6 +38,11 @@ public:
     struct Extraction {
         Json data;
         std::optional<TokenUsage> tokenUsage; // absent when no request was made
+        // Model requests made for it: 0 for a cached answer, more than 1 for a list read in parts.
+        int requests = 0;
+        // Parts of a list's page that the model's reply could not hold even split down to the
+        // smallest part, so their records are missing.
+        int lostParts = 0;
     };
 
     // One JSON object holding every schema field, from the page text; options carries

@@ -2,6 +2,7 @@
 
 #include "ai/prompt_builder.h"
 #include "ai/retry_policy.h"
+#include "utils/page_parts.h"
 #include <tessivo/ai_provider.h>
 
 #include <stdexcept>
@@ -254,11 +255,15 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extract(QString content, Jso
     } catch (const AIClientException&) {
         throw;
     } catch (const std::exception& error) {
-        const QString text = withoutKey(errorText(error));
-        logger().error(QStringLiteral("Gemini extraction failed"), text);
-        throw AIClientException(QStringLiteral("Failed to extract data using Gemini: ") + text,
-                                providerName());
+        throw extractionFailure(error);
     }
+}
+
+AIClientException GeminiClient::extractionFailure(const std::exception& error) const {
+    const QString text = withoutKey(errorText(error));
+    logger().error(QStringLiteral("Gemini extraction failed"), text);
+    return AIClientException(QStringLiteral("Failed to extract data using Gemini: ") + text,
+                             providerName());
 }
 
 QString GeminiClient::withoutKey(const QString& text) const {
@@ -271,13 +276,19 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
                                                                     FieldSchema schema) {
     PromptBuilder::validateSchema(schema);
     const std::optional<QString> instructions = instructionsOf(options);
+    logPreview(content);
+    if (isListMode(options)) {
+        Extraction extraction = co_await extractList(content, instructions, schema);
+        // A page that lost parts may come out whole when it is asked again.
+        if (extraction.lostParts == 0)
+            co_await _cache.store(content, options, extraction.data, providerName(),
+                                  compactJson(extraction.data), schema);
+        co_return extraction;
+    }
     const QString prompt = _buildPromptForResponseSchema(content, instructions);
     logger().info(QStringLiteral("Prompt length: %1").arg(prompt.size()));
-    logPreview(content);
 
-    const bool listMode = isListMode(options);
-    const gemini::GenerateContentResponse reply =
-        co_await _generateContent(prompt, schema, listMode);
+    const gemini::GenerateContentResponse reply = co_await _generateContent(prompt, schema);
 
     QString rawResponse;
     Json result;
@@ -288,13 +299,10 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
         logger().info(rawResponse);
         logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
 
-        result = listMode ? _normalizeListItems(_parseListResponse(reply, schema), schema)
-                          : _normalizeParsedData(_parseResponse(reply), schema);
+        result = _normalizeParsedData(_parseResponse(reply), schema);
         logger().info(QStringLiteral("Parsed & normalized Gemini response"));
-        logger().debug([&] {
-            return listMode ? QStringLiteral("Items: %1").arg(result.size())
-                            : QStringLiteral("Final keys: ") + bracketList(keysOf(result));
-        });
+        logger().debug(
+            [&] { return QStringLiteral("Final keys: ") + bracketList(keysOf(result)); });
     } catch (const std::exception& error) {
         // The reply arrived: it is billed even though it cannot be used.
         const auto usage = tokenUsageOf(reply);
@@ -311,7 +319,102 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
     }
 
     co_await _cache.store(content, options, result, providerName(), rawResponse, schema);
-    co_return Extraction{std::move(result), tokenUsageOf(reply)};
+    co_return Extraction{std::move(result), tokenUsageOf(reply), 1};
+}
+
+QCoro::Task<AIClientBase::Extraction> GeminiClient::extractList(QString content,
+                                                                std::optional<QString> instructions,
+                                                                FieldSchema schema) {
+    Extraction extraction{Json::array(), std::nullopt, 0, 0};
+    const qsizetype readable = std::min(content.size(), maxListContentLength);
+    if (readable < content.size()) {
+        extraction.lostParts +=
+            int((content.size() - readable + maxContentLength - 1) / maxContentLength);
+        logger().warning(QStringLiteral("The page's text of %1 characters is read up to %2")
+                             .arg(content.size())
+                             .arg(readable));
+    }
+    // A page that fits is asked as it always was; a longer one in parts that each carry where
+    // on the page they are.
+    QList<PagePart> queue = content.size() <= maxContentLength
+                                ? QList<PagePart>{PagePart{0, content.size(), content}}
+                                : PageParts::split(content, maxContentLength, 0, readable);
+    if (queue.size() > 1)
+        logger().info(QStringLiteral("The page's text of %1 characters is asked in %2 parts")
+                          .arg(readable)
+                          .arg(queue.size()));
+    std::exception_ptr failure;
+    try {
+        while (!queue.isEmpty()) {
+            const PagePart part = queue.takeFirst();
+            const QString prompt = _buildPromptForResponseSchema(part.text, instructions);
+            logger().info(QStringLiteral("Prompt length: %1").arg(prompt.size()));
+            const gemini::GenerateContentResponse reply =
+                co_await _generateContent(prompt, schema, true);
+            ++extraction.requests;
+            addUsage(extraction.tokenUsage, tokenUsageOf(reply));
+            if (_replyCut(reply)) {
+                // Fewer records fit a reply: the same text in smaller parts.
+                QList<PagePart> halves;
+                const qsizetype length = part.end - part.begin;
+                // Room for the header, half the text, and the overlap the second half
+                // opens with (at most an eighth of a part).
+                const qsizetype header = part.text.size() - length + 200;
+                if (length > minListPartLength)
+                    halves = PageParts::split(content, header + length / 2 + length / 8, part.begin,
+                                              part.end);
+                if (halves.size() > 1) {
+                    logger().info(QStringLiteral("The reply for characters %1 to %2 of the page "
+                                                 "reached its output cap: asked again in %3 parts")
+                                      .arg(part.begin)
+                                      .arg(part.end)
+                                      .arg(halves.size()));
+                    queue = halves + queue;
+                    continue;
+                }
+                ++extraction.lostParts;
+                logger().warning(QStringLiteral("The reply for characters %1 to %2 of the page "
+                                                "reached its output cap: its records are lost")
+                                     .arg(part.begin)
+                                     .arg(part.end));
+                continue;
+            }
+            _joinPartItems(extraction.data, listItemsOf(reply, schema));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The replies that arrived are billed even though the page fails.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const BilledAIClientException&) {
+            throw;
+        } catch (const AIClientException& error) {
+            if (!extraction.tokenUsage)
+                throw;
+            throw BilledAIClientException(error, *extraction.tokenUsage);
+        }
+    }
+    logger().info(QStringLiteral("Parsed & normalized Gemini response"));
+    logger().debug([&] { return QStringLiteral("Items: %1").arg(extraction.data.size()); });
+    co_return extraction;
+}
+
+Json GeminiClient::listItemsOf(const gemini::GenerateContentResponse& reply,
+                               const FieldSchema& schema) const {
+    try {
+        const QString rawResponse = reply.text().value_or(QString());
+        logger().info(QStringLiteral("Received response from Gemini API"));
+        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
+        logger().info(rawResponse);
+        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+        return _normalizeListItems(_parseListResponse(reply, schema), schema);
+    } catch (const AIClientException&) {
+        throw;
+    } catch (const std::exception& error) {
+        throw extractionFailure(error);
+    }
 }
 
 QCoro::Task<gemini::GenerateContentResponse>

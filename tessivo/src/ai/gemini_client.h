@@ -32,6 +32,14 @@ public:
     static constexpr int listMaxOutputTokens = 8192;
     // The most records one page's list keeps; the rest are dropped with a warning.
     static constexpr qsizetype maxListItems = 10000;
+    // A list's page over maxContentLength is asked in parts of at most that size, up to this
+    // much page text in all; what lies beyond counts as lost parts.
+    static constexpr qsizetype maxListContentLength = 50 * maxContentLength;
+    // A part whose reply the output cap cuts is split in two and asked again, down to parts of
+    // this much page text.
+    static constexpr qsizetype minListPartLength = 2000;
+    // How many of the items at each side of a part boundary are compared for repeats.
+    static constexpr qsizetype boundaryWindow = 8;
 
     // Use AIClientFactory::create, which also opens the model handle.
     GeminiClient(QString apiKey, ResponseCache& cache, GeminiSettings settings = {},
@@ -80,12 +88,26 @@ public:
                                    const FieldSchema& schema);
     // Each object item normalised as one record is; anything else in the list is dropped.
     static Json _normalizeListItems(const Json& items, const FieldSchema& schema);
+    // Appends the items of the next part of a page to those of the parts before it. Parts
+    // overlap, so the first items of the next part may repeat the last of the earlier ones:
+    // a repeat (the same values) is dropped, and an earlier item that the next part gives
+    // whole (every value it has is the same there) is replaced by the whole one.
+    static void _joinPartItems(Json& joined, Json next);
+    // Whether the reply stopped at its output cap, so that its text is cut.
+    static bool _replyCut(const gemini::GenerateContentResponse& reply);
     static AIClientException _handleGeminiException(const gemini::GeminiException& error);
 
 private:
     // Servers and gateways may echo the key in their messages; it never travels on from here.
     QString withoutKey(const QString& text) const;
+    // Any failure to read a reply, as the client reports it (logged, without the key).
+    AIClientException extractionFailure(const std::exception& error) const;
     QCoro::Task<Extraction> extractUncached(QString content, Json options, FieldSchema schema);
+    // A list's page in as many requests as its text and the replies need.
+    QCoro::Task<Extraction> extractList(QString content, std::optional<QString> instructions,
+                                        FieldSchema schema);
+    // The reply's items, or a BilledAIClientException when they cannot be read.
+    Json listItemsOf(const gemini::GenerateContentResponse& reply, const FieldSchema& schema) const;
     // One request, tried again while the server asks for patience.
     QCoro::Task<gemini::GenerateContentResponse>
     generateWithRetries(QList<gemini::Content> contents, gemini::GenerationConfig config);

@@ -93,4 +93,66 @@ Json GeminiClient::_normalizeListItems(const Json& items, const FieldSchema& sch
     return result;
 }
 
+namespace {
+
+// Whether `partial` is `whole` with some of its values missing: a record cut at a part's end
+// that the next part gives whole.
+bool isPartOf(const Json& partial, const Json& whole) {
+    if (!partial.is_object() || !whole.is_object())
+        return false;
+    int given = 0;
+    int wholeGiven = 0;
+    for (const auto& [key, value] : whole.items())
+        wholeGiven += value.is_null() ? 0 : 1;
+    for (const auto& [key, value] : partial.items()) {
+        if (value.is_null())
+            continue;
+        const auto found = whole.find(key);
+        if (found == whole.end() || *found != value)
+            return false;
+        ++given;
+    }
+    return given > 0 && given < wholeGiven;
+}
+
+} // namespace
+
+void GeminiClient::_joinPartItems(Json& joined, Json next) {
+    auto& out = joined.get_ref<Json::array_t&>();
+    auto& items = next.get_ref<Json::array_t&>();
+    const size_t earlier = out.size();
+    const size_t tail = earlier > size_t(boundaryWindow) ? earlier - size_t(boundaryWindow) : 0;
+    QList<bool> matched(qsizetype(earlier - tail), false);
+    size_t at = 0;
+    // Only the first items of a part can repeat the last of the one before: the first that
+    // is new ends the comparison, so records a page lists twice are kept.
+    for (; at < items.size() && at < size_t(boundaryWindow); ++at) {
+        bool repeat = false;
+        for (size_t j = tail; j < earlier && !repeat; ++j) {
+            if (matched[qsizetype(j - tail)])
+                continue;
+            if (out[j] == items[at]) {
+                repeat = true;
+            } else if (isPartOf(out[j], items[at])) {
+                out[j] = std::move(items[at]);
+                repeat = true;
+            }
+            if (repeat)
+                matched[qsizetype(j - tail)] = true;
+        }
+        if (!repeat)
+            break;
+    }
+    for (; at < items.size(); ++at) {
+        if (out.size() == size_t(maxListItems))
+            break;
+        out.push_back(std::move(items[at]));
+    }
+}
+
+bool GeminiClient::_replyCut(const gemini::GenerateContentResponse& reply) {
+    return !reply.candidates().isEmpty() &&
+           reply.candidates().first().finishReason == QStringLiteral("MAX_TOKENS");
+}
+
 } // namespace tessivo

@@ -10,6 +10,7 @@
 #include "scraping/web_scraper.h"
 #include "utils/batch_processor.h"
 #include "utils/lean_page_text.h"
+#include "utils/next_page.h"
 #include "utils/page_text_reducer.h"
 #include "utils/response_cache.h"
 #include "utils/schema_validator.h"
@@ -19,7 +20,9 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QTimer>
+#include <QUrl>
 #include <algorithm>
 
 namespace tessivo {
@@ -86,6 +89,13 @@ bool containsWord(const QString& text, const QString& word) {
             return true;
     }
     return false;
+}
+
+// Two links to one page count once: the fragment and a trailing slash do not tell pages apart.
+QString visitKey(const QString& url) {
+    return QUrl(url)
+        .adjusted(QUrl::RemoveFragment | QUrl::NormalizePathSegments | QUrl::StripTrailingSlash)
+        .toString();
 }
 
 bool isArgumentError(std::exception_ptr failure) {
@@ -187,54 +197,27 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                    (withJavaScript ? QStringLiteral("true") : QStringLiteral("false"));
         });
 
-        QString text;
-        for (int attempt = 1;; ++attempt) {
-            log().debug([&] {
-                return QStringLiteral("Scraping attempt %1/%2").arg(attempt).arg(attempts);
-            });
-            std::exception_ptr attemptFailure;
-            try {
-                text = co_await _scrapeContent(url, withJavaScript, attempt > 1);
-                break;
-            } catch (...) {
-                attemptFailure = std::current_exception();
+        ReadPage read = co_await readPage(url, schema, instructions, withJavaScript);
+        std::optional<ListingReport> listing;
+        if (_options.listMode) {
+            listing.emplace();
+            listing->requests = read.requests;
+            listing->lostParts = read.lostParts;
+            if (followsNext()) {
+                listing->pages.append({url, qsizetype(read.data.size())});
+                std::optional<QString> next = std::move(read.next);
+                co_await followListing(url, std::move(next), schema, instructions, withJavaScript,
+                                       read, *listing);
             }
-            _options.stop.throwIfStopped();
-            // Progress, not trouble: a page that stays unreadable fails in its result, which
-            // the caller reports.
-            log().info(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
-                       errorText(attemptFailure));
-            if (attempt == attempts || isDefinitiveAnswer(attemptFailure))
-                std::rethrow_exception(asScrapingFailure(attemptFailure, url));
-            const milliseconds wait(1000 << (attempt - 1));
-            log().debug(
-                [&] { return QStringLiteral("Waiting %1ms before retry").arg(wait.count()); });
-            co_await pause(wait);
         }
-
-        log().info(QStringLiteral("Successfully scraped content (%1 characters)").arg(text.size()));
-        log().debug([&] {
-            constexpr qsizetype preview = 1000;
-            return QStringLiteral("Raw HTML content: ") + text.left(preview) +
-                   (text.size() > preview ? QStringLiteral("...") : QString());
-        });
-        log().debug([] { return QStringLiteral("--- RAW HTML CONTENT BEFORE AI PARSING ---"); });
-        log().debug([&] { return text; });
-        log().debug([] { return QStringLiteral("--- END RAW HTML CONTENT ---"); });
-
-        _components->_aiClient->throwIfQuotaUsedUp();
-        Json options = Json::object();
-        options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
-        // Only when on, so that a one-record request keeps its options and cache key.
-        if (_options.listMode)
-            options[GeminiClient::listModeOption] = true;
-        auto extraction =
-            co_await _components->_aiClient->extract(text, std::move(options), schema);
 
         log().info(
             QStringLiteral("Successfully extracted data in %1ms").arg(millisText(stopwatch)));
-        co_return ScrapingResult(url, true, elapsed(stopwatch), std::move(extraction.data), {},
-                                 extraction.tokenUsage);
+        ScrapingResult result(url, true, elapsed(stopwatch), std::move(read.data), {},
+                              read.tokenUsage);
+        if (listing)
+            result.setListing(std::move(*listing));
+        co_return result;
     } catch (...) {
         failure = std::current_exception();
     }
@@ -247,6 +230,106 @@ QCoro::Task<ScrapingResult> Tessivo::extractFromUrl(QString url, FieldSchema sch
                QStringLiteral(" | Error: ") + error);
     co_return ScrapingResult(url, false, elapsed(stopwatch), std::nullopt, error,
                              billedUsage(failure));
+}
+
+QCoro::Task<Tessivo::ReadPage> Tessivo::readPage(QString url, FieldSchema schema,
+                                                 std::optional<QString> instructions,
+                                                 bool withJavaScript) {
+    FetchedPage page;
+    for (int attempt = 1;; ++attempt) {
+        log().debug(
+            [&] { return QStringLiteral("Scraping attempt %1/%2").arg(attempt).arg(attempts); });
+        std::exception_ptr attemptFailure;
+        try {
+            page = co_await _scrapeContent(url, withJavaScript, attempt > 1);
+            break;
+        } catch (...) {
+            attemptFailure = std::current_exception();
+        }
+        _options.stop.throwIfStopped();
+        // Progress, not trouble: a page that stays unreadable fails in its result, which
+        // the caller reports.
+        log().info(QStringLiteral("Scraping attempt %1 failed: ").arg(attempt) +
+                   errorText(attemptFailure));
+        if (attempt == attempts || isDefinitiveAnswer(attemptFailure))
+            std::rethrow_exception(asScrapingFailure(attemptFailure, url));
+        const milliseconds wait(1000 << (attempt - 1));
+        log().debug([&] { return QStringLiteral("Waiting %1ms before retry").arg(wait.count()); });
+        co_await pause(wait);
+    }
+
+    const QString& text = page.text;
+    log().info(QStringLiteral("Successfully scraped content (%1 characters)").arg(text.size()));
+    log().debug([&] {
+        constexpr qsizetype preview = 1000;
+        return QStringLiteral("Raw HTML content: ") + text.left(preview) +
+               (text.size() > preview ? QStringLiteral("...") : QString());
+    });
+    log().debug([] { return QStringLiteral("--- RAW HTML CONTENT BEFORE AI PARSING ---"); });
+    log().debug([&] { return text; });
+    log().debug([] { return QStringLiteral("--- END RAW HTML CONTENT ---"); });
+
+    _components->_aiClient->throwIfQuotaUsedUp();
+    Json options = Json::object();
+    options["instructions"] = instructions ? Json(toUtf8(*instructions)) : Json(nullptr);
+    // Only when on, so that a one-record request keeps its options and cache key.
+    if (_options.listMode)
+        options[GeminiClient::listModeOption] = true;
+    auto extraction = co_await _components->_aiClient->extract(text, std::move(options), schema);
+    ReadPage read{std::move(extraction.data), extraction.tokenUsage, extraction.requests,
+                  extraction.lostParts, std::move(page.next)};
+    co_return read;
+}
+
+QCoro::Task<void> Tessivo::followListing(QString startUrl, std::optional<QString> next,
+                                         FieldSchema schema, std::optional<QString> instructions,
+                                         bool withJavaScript, ReadPage& listing,
+                                         ListingReport& report) {
+    const QString host = QUrl(startUrl).host().toLower();
+    QSet<QString> visited{visitKey(startUrl)};
+    while (next && report.pages.size() <= _options.followNext) {
+        if (QUrl(*next).host().toLower() != host) {
+            log().info(
+                QStringLiteral("The listing's next page is on another host, not followed: ") +
+                shortenedForMessage(*next));
+            break;
+        }
+        if (visited.contains(visitKey(*next))) {
+            log().info(QStringLiteral("The listing's next page was read before, the walk ends: ") +
+                       shortenedForMessage(*next));
+            break;
+        }
+        visited.insert(visitKey(*next));
+        _options.stop.throwIfStopped();
+        log().info(
+            QStringLiteral("Following the listing to page %1: ").arg(report.pages.size() + 1) +
+            shortenedForMessage(*next));
+        std::exception_ptr failure;
+        ReadPage page;
+        try {
+            _components->_urlValidator->validate(*next);
+            page = co_await readPage(*next, schema, instructions, withJavaScript);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            _options.stop.throwIfStopped();
+            addUsage(listing.tokenUsage, billedUsage(failure));
+            report.walkEnd = QStringLiteral("Page %1 of the listing could not be read (%2): %3")
+                                 .arg(report.pages.size() + 1)
+                                 .arg(shortenedForMessage(*next), errorText(failure));
+            log().info(*report.walkEnd);
+            break;
+        }
+        report.pages.append({*next, qsizetype(page.data.size())});
+        report.requests += page.requests;
+        report.lostParts += page.lostParts;
+        addUsage(listing.tokenUsage, page.tokenUsage);
+        auto& items = listing.data.get_ref<Json::array_t&>();
+        for (Json& item : page.data.get_ref<Json::array_t&>())
+            items.push_back(std::move(item));
+        next = std::move(page.next);
+    }
 }
 
 QCoro::Task<QList<ScrapingResult>> Tessivo::extractFromUrls(QStringList urls, FieldSchema schema,
@@ -315,8 +398,9 @@ QCoro::Task<void> Tessivo::extractFromStream(UrlSource next, FieldSchema schema,
         std::move(source), std::move(processor), concurrency, std::move(onResult));
 }
 
-QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bool isRetry) {
-    using Source = std::pair<QString, QCoro::Task<QString> (Tessivo::*)(const QString&)>;
+QCoro::Task<Tessivo::FetchedPage> Tessivo::_scrapeContent(QString url, bool useJavaScript,
+                                                          bool isRetry) {
+    using Source = std::pair<QString, QCoro::Task<FetchedPage> (Tessivo::*)(const QString&)>;
     const Source http{QStringLiteral("HTTP: "), &Tessivo::scrapeHttp};
     const Source comprehensive{QStringLiteral("Comprehensive JS: "), &Tessivo::scrapeComprehensive};
     const Source basic{QStringLiteral("Basic JS: "), &Tessivo::scrapeBasic};
@@ -343,24 +427,47 @@ QCoro::Task<QString> Tessivo::_scrapeContent(QString url, bool useJavaScript, bo
     throw ScrapingException(lead + failures.join(QStringLiteral(", ")), url);
 }
 
-QCoro::Task<QString> Tessivo::scrapeHttp(const QString& url) {
-    co_return pageText(co_await _components->_webScraper->scrapeUrl(url));
+// Each awaited value is named before it is used: GCC 12 may free a temporary made in the
+// expression around a co_await too early.
+QCoro::Task<Tessivo::FetchedPage> Tessivo::scrapeHttp(const QString& url) {
+    const QString html = co_await _components->_webScraper->scrapeUrl(url);
+    co_return fetchedPage(html, url);
 }
 
-QCoro::Task<QString> Tessivo::scrapeComprehensive(const QString& url) {
-    const Json map = co_await _components->_jsScraper->scrapeUrlComprehensive(url);
-    co_return _formatComprehensiveData(map);
+QCoro::Task<Tessivo::FetchedPage> Tessivo::scrapeComprehensive(const QString& url) {
+    FetchedPage page;
+    if (!followsNext()) {
+        const Json map = co_await _components->_jsScraper->scrapeUrlComprehensive(url);
+        page.text = _formatComprehensiveData(map);
+        co_return page;
+    }
+    Json map = co_await _components->_jsScraper->scrapeUrlComprehensiveWithHtml(url);
+    QString html;
+    if (map.is_object() && map.contains("pageHtml") && map["pageHtml"].is_string())
+        html = fromUtf8(map["pageHtml"].get_ref<const std::string&>());
+    if (map.is_object())
+        map.erase("pageHtml");
+    page.text = _formatComprehensiveData(map);
+    page.next = NextPage::find(html, url);
+    co_return page;
 }
 
-QCoro::Task<QString> Tessivo::scrapeBasic(const QString& url) {
-    co_return pageText(co_await _components->_jsScraper->scrapeUrl(url));
+QCoro::Task<Tessivo::FetchedPage> Tessivo::scrapeBasic(const QString& url) {
+    const QString html = co_await _components->_jsScraper->scrapeUrl(url);
+    co_return fetchedPage(html, url);
+}
+
+Tessivo::FetchedPage Tessivo::fetchedPage(const QString& html, const QString& url) const {
+    return {pageText(html), followsNext() ? NextPage::find(html, url) : std::nullopt};
 }
 
 // A page longer than the prompt takes loses what can never be data before it is cut, so that
 // content after a large head still reaches the model; a page that fits is sent as it is.
 QString Tessivo::pageText(const QString& html) const {
+    // A list's page is asked in parts, so the whole of it is worth keeping.
     if (_options.leanPageText)
-        return LeanPageText::render(html, GeminiClient::maxContentLength);
+        return LeanPageText::render(html, _options.listMode ? GeminiClient::maxListContentLength
+                                                            : GeminiClient::maxContentLength);
     if (html.size() <= GeminiClient::maxContentLength)
         return html;
     return PageTextReducer::reduce(html);

@@ -125,6 +125,12 @@ QCoro::Task<Json> JavaScriptScraper::scrapeUrlComprehensive(QString url) {
         &JavaScriptScraper::_extractAllContent);
 }
 
+QCoro::Task<Json> JavaScriptScraper::scrapeUrlComprehensiveWithHtml(QString url) {
+    co_return co_await _readPage<Json>(
+        url, QStringLiteral("Unexpected error during comprehensive JavaScript scraping"),
+        &JavaScriptScraper::_extractAllContentWithHtml);
+}
+
 template <typename T>
 QCoro::Task<T> JavaScriptScraper::_readPage(QString url, QString unexpectedMessage,
                                             QCoro::Task<T> (JavaScriptScraper::*read)(cdp::Page&)) {
@@ -195,6 +201,14 @@ QCoro::Task<Json> JavaScriptScraper::_extractAllContent(cdp::Page& page) {
     if (!text.is_string())
         throw PlainException(QStringLiteral("The page-extraction script returned no text"));
     co_return parseJson(text.get_ref<const std::string&>());
+}
+
+QCoro::Task<Json> JavaScriptScraper::_extractAllContentWithHtml(cdp::Page& page) {
+    Json map = co_await _extractAllContent(page);
+    const QString html = co_await page.content();
+    if (map.is_object())
+        map["pageHtml"] = toUtf8(html);
+    co_return map;
 }
 
 QCoro::Task<void> JavaScriptScraper::_closePage(cdp::Page* page) {

@@ -36,6 +36,8 @@ public:
     QCoro::Task<QString> scrapeUrl(QString url);
     // The page's content as gathered by the page-extraction script.
     QCoro::Task<Json> scrapeUrlComprehensive(QString url);
+    // The same, with the rendered page's HTML under "pageHtml" (for the links it holds).
+    QCoro::Task<Json> scrapeUrlComprehensiveWithHtml(QString url);
 
     // Closes the browser held, if any, without holding up the event loop; the next read
     // launches a new one. Call it only when no read is in flight.
@@ -55,6 +57,7 @@ private:
     QCoro::Task<void> _configurePageSettings(cdp::Page& page);
     QCoro::Task<void> _waitForConditions(cdp::Page& page);
     QCoro::Task<Json> _extractAllContent(cdp::Page& page);
+    QCoro::Task<Json> _extractAllContentWithHtml(cdp::Page& page);
     QCoro::Task<QString> _readHtml(cdp::Page& page);
     // One read in a tab of its own: load, settle, then `read`; the tab is closed on every path
     // and failures are mapped, with `unexpectedMessage` for the catch-all.

@@ -43,7 +43,8 @@ constexpr size_t maxHostLength = 253;
 // What a link's text or name is, in lower case, once arrows and a count are taken off.
 constexpr QStringView nextWords[] = {
     // English
-    u"next", u"next page", u"next results", u"go to next page", u"more", u"load more", u"older",
+    // Not "more" alone: menus and cards use it for anything ("More" → the rest of a site).
+    u"next", u"next page", u"next results", u"go to next page", u"load more", u"older",
     u"older posts", u"older entries",
     // German, French, Spanish
     u"weiter", u"vor", u"nächste", u"nächste seite", u"suivant", u"suivante", u"page suivante",
