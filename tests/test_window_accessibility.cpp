@@ -226,6 +226,22 @@ private slots:
         QCOMPARE(listMode->state().checked, !before);
         listMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
         QTRY_COMPARE(settings->property("listMode").toBool(), before);
+
+        // Under it, with list mode on: following a listing's next pages.
+        if (!before)
+            listMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(settings->property("listMode").toBool());
+        QAccessibleInterface* follow = nullptr;
+        QTRY_VERIFY((follow = findNode(window, QAccessible::CheckBox,
+                                       QStringLiteral("Follow next pages"))));
+        follow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(settings->property("followNext").toBool());
+        QTRY_VERIFY(findNode(window, QAccessible::SpinBox, QStringLiteral("Next pages to follow")));
+        follow->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_VERIFY(!settings->property("followNext").toBool());
+        if (!before)
+            listMode->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(settings->property("listMode").toBool(), before);
     }
 
     void messagesAreAlerts() {
@@ -278,8 +294,17 @@ private slots:
         // A key said with its value is not read a second time on its own.
         QVERIFY(!has(result, QAccessible::StaticText, "TITLE"));
 
-        // The same result as a table: its column headers by field name, and its cells.
-        QVERIFY(page->setProperty("resultView", QStringLiteral("table")));
+        // The same result as a table, chosen as a screen reader does ("Toggle" on the view's
+        // tab): its column headers by field name, and its cells.
+        QAccessibleInterface* tableTab = nullptr;
+        // A checkable tab is a check box to Qt 6.4's bridge, whatever role it is given.
+        for (const auto role : {QAccessible::PageTab, QAccessible::CheckBox, QAccessible::Button})
+            if (!tableTab)
+                tableTab = findNode(QAccessible::queryAccessibleInterface(_window), role,
+                                    QStringLiteral("Table"));
+        QVERIFY2(tableTab && tableTab->actionInterface(), qPrintable(describe(result)));
+        tableTab->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QTRY_COMPARE(page->property("resultView").toString(), QStringLiteral("table"));
         // A table view builds its cells over a few frames.
         // Each cell is said with its column's name.
         QTRY_VERIFY2(has(shownNodes(_window), QAccessible::Cell,

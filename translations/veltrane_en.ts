@@ -94,6 +94,10 @@
         <source>at most %1 pages after the first</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Pages after the first, at most</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>AdvancedSettingsSection</name>

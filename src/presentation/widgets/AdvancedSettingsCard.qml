@@ -142,9 +142,28 @@ Rectangle {
                     Layout.fillWidth: true
                 }
             }
+            AppSwitch {
+                checked: card.followNext
+                Accessible.name: qsTr("Follow next pages")
+                onToggled: {
+                    card.followNext = checked
+                    checked = Qt.binding(() => card.followNext)
+                }
+            }
+        }
+
+        // How far to follow: under its switch, so Tab reaches it right after turning it on.
+        RowLayout {
+            visible: card.listMode && card.followNext
+            Layout.fillWidth: true
+            Layout.leftMargin: Theme.spacingLarge
+            AppText {
+                text: qsTr("Pages after the first, at most")
+                color: Theme.muted
+                font.pixelSize: Theme.fontSizeLabel
+                Layout.fillWidth: true
+            }
             SpinBox {
-                id: pagesBox
-                visible: card.followNext
                 from: 1
                 to: 1000
                 editable: true
@@ -153,14 +172,6 @@ Rectangle {
                 Accessible.description: qsTr("at most %1 pages after the first").arg(value)
                 FocusRing {}
                 onValueModified: card.followNextPages = value
-            }
-            AppSwitch {
-                checked: card.followNext
-                Accessible.name: qsTr("Follow next pages")
-                onToggled: {
-                    card.followNext = checked
-                    checked = Qt.binding(() => card.followNext)
-                }
             }
         }
 

@@ -23,6 +23,15 @@ Button {
         if (enabled)
             clicked()
     }
+    // And its "Toggle", offered when the button is checkable (the Tree and Table views), too:
+    // a click toggles it and says so.
+    Accessible.onToggleAction: {
+        if (!enabled)
+            return
+        if (checkable)
+            toggle()
+        clicked()
+    }
 
     flat: variant === "text"
     font.pixelSize: compact ? Theme.fontSizeLabel : Theme.fontSizeBody
