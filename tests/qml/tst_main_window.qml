@@ -277,7 +277,12 @@ TestCase {
         compare(find.one("Next pages to follow").value, 25)
         // Off again by keyboard (the switch may be scrolled out of view), so that the schema
         // below is seen to turn it on.
+        // The details sheet hands the focus back once it has closed, which a loaded machine
+        // may do only now: let it, before taking the focus.
+        tryVerify(() => !find.shows("Extraction Details"))
+        wait(100)
         find.one("List of Items").forceActiveFocus()
+        tryVerify(() => find.one("List of Items").activeFocus)
         keyClick(Qt.Key_Space)
         tryVerify(() => !find.one("List of Items").checked)
 
