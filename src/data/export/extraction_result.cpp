@@ -26,17 +26,27 @@ QList<const Json*> ResultRecord::items() const {
     return items;
 }
 
-QStringList ResultRecord::itemUrls() const {
-    const qsizetype count = items().size();
-    QStringList urls;
-    urls.reserve(count);
+QList<qsizetype> ResultRecord::itemsPerPage() const {
+    qsizetype left = items().size();
+    QList<qsizetype> counts;
+    counts.reserve(pages.size());
     for (const auto& page : pages) {
-        for (qsizetype i = 0; i < page.items && urls.size() < count; ++i)
-            urls << page.url;
+        counts << std::clamp<qsizetype>(page.items, 0, left);
+        left -= counts.last();
     }
-    // Counts that fall short of the items (a hand-edited entry) leave the rest to the record.
-    while (urls.size() < count)
-        urls << url;
+    if (!counts.isEmpty())
+        counts.last() += left;
+    return counts;
+}
+
+QStringList ResultRecord::itemUrls() const {
+    if (pages.isEmpty())
+        return QStringList(items().size(), url);
+    const QList<qsizetype> counts = itemsPerPage();
+    QStringList urls;
+    for (qsizetype n = 0; n < pages.size(); ++n)
+        for (qsizetype i = 0; i < counts[n]; ++i)
+            urls << pages[n].url;
     return urls;
 }
 

@@ -34,6 +34,9 @@ struct ResultRecord {
     // The records it holds, a table row each: a list's items (none for an empty list), else
     // the data itself; none for a failure or a text that is not JSON.
     QList<const tessivo::Json*> items() const;
+    // How many of items() each of pages gave, in order: the pages' counts cut to the items
+    // there are, and any the counts fall short of (a hand-edited entry) on the last page.
+    QList<qsizetype> itemsPerPage() const;
     // The URL of the page that gave each of items(): the record's own unless its listing was
     // followed over pages.
     QStringList itemUrls() const;

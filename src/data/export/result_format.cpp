@@ -1,6 +1,7 @@
 #include "data/export/result_format.h"
 
 #include "data/export/result_json.h"
+#include "domain/entities/record_json.h"
 
 #include <tessivo/control_characters.h>
 
@@ -27,12 +28,8 @@ Json recordJson(const ResultRecord& record) {
     line["data"] = record.raw ? Json() : record.data;
     if (record.error && record.failed())
         line["error"] = tessivo::toUtf8(*record.error);
-    if (!record.pages.isEmpty()) {
-        Json pages = Json::array();
-        for (const auto& page : record.pages)
-            pages.push_back({{"url", tessivo::toUtf8(page.url)}, {"items", page.items}});
-        line["pages"] = std::move(pages);
-    }
+    if (!record.pages.isEmpty())
+        line["pages"] = record_json::pagesJson(record.pages);
     if (record.warning)
         line["warning"] = tessivo::toUtf8(*record.warning);
     return line;
@@ -44,17 +41,13 @@ namespace {
 // item stays beside the page it came from and the lines keep their one shape.
 QString pageLines(const ResultRecord& record) {
     QString text;
+    const QList<qsizetype> counts = record.itemsPerPage();
     size_t at = 0;
-    const size_t count = record.data.is_array() ? record.data.size() : 0;
     for (qsizetype n = 0; n < record.pages.size(); ++n) {
         const auto& page = record.pages[n];
         Json items = Json::array();
-        for (qsizetype i = 0; i < page.items && at < count; ++i)
+        for (qsizetype i = 0; i < counts[n]; ++i)
             items.push_back(record.data[at++]);
-        // What counts fell short of stays with the last page.
-        if (n + 1 == record.pages.size())
-            while (at < count)
-                items.push_back(record.data[at++]);
         Json line = Json::object();
         line["url"] = tessivo::toUtf8(page.url);
         line["index"] = record.index;

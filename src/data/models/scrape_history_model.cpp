@@ -69,12 +69,8 @@ Json ScrapeHistoryModel::toJson() const {
         json["requests"] = read->requests;
         if (read->lostParts > 0)
             json["lostParts"] = read->lostParts;
-        if (!read->pages.isEmpty()) {
-            Json pages = Json::array();
-            for (const auto& page : read->pages)
-                pages.push_back({{"url", tessivo::toUtf8(page.url)}, {"items", page.items}});
-            json["pages"] = std::move(pages);
-        }
+        if (!read->pages.isEmpty())
+            json["pages"] = pagesJson(read->pages);
         if (read->walkEnd)
             json["walkEnd"] = tessivo::toUtf8(*read->walkEnd);
     }

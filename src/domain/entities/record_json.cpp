@@ -82,6 +82,13 @@ std::optional<qint64> optionalCount(const Json& json, const char* record, const 
     return value->is_number_unsigned() ? qint64(value->get<quint64>()) : value->get<qint64>();
 }
 
+Json pagesJson(const QList<tessivo::ListingPage>& pages) {
+    Json json = Json::array();
+    for (const auto& page : pages)
+        json.push_back({{"url", tessivo::toUtf8(page.url)}, {"items", page.items}});
+    return json;
+}
+
 tessivo::Timestamp requiredDateTime(const Json& json, const char* record, const char* key) {
     const QString value = requiredText(json, record, key);
     const auto instant = tessivo::parseIsoString(value);

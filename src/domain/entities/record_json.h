@@ -3,6 +3,7 @@
 #include <tessivo/date_time.h>
 #include <tessivo/field_schema.h>
 #include <tessivo/json_text.h>
+#include <tessivo/scraping_result.h>
 
 #include <QString>
 #include <optional>
@@ -24,5 +25,8 @@ std::optional<qint64> optionalCount(const tessivo::Json& json, const char* recor
                                     qint64 most);
 tessivo::Timestamp requiredDateTime(const tessivo::Json& json, const char* record, const char* key);
 tessivo::FieldSchema requiredSchema(const tessivo::Json& json, const char* record, const char* key);
+
+// A listing's pages as stored and written out: [{"url": ..., "items": n}, ...].
+tessivo::Json pagesJson(const QList<tessivo::ListingPage>& pages);
 
 } // namespace veltrane::record_json

@@ -14,22 +14,11 @@ QString counted(qint64 count, const QString& one, const QString& many) {
     return QLocale(QLocale::English).toString(count) + u' ' + (count == 1 ? one : many);
 }
 
-// "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens"
-// `requested` above `pages` means a stop left the rest unasked.
-// ", 8 listing pages read, 9 model requests": said only when some page was read in parts or
-// followed by its next pages, where pages and requests part ways.
-QString listingFigures(qint64 listingPages, qint64 requests, bool readInParts) {
-    if (!readInParts)
-        return {};
-    return QStringLiteral(", ") +
-           counted(listingPages, QStringLiteral("listing page read"),
-                   QStringLiteral("listing pages read")) +
-           QStringLiteral(", ") +
-           counted(requests, QStringLiteral("model request"), QStringLiteral("model requests"));
-}
-
+// "12 pages, 11 with data, 84,312 prompt tokens, 1,904 response tokens", with the lists'
+// figures after "with data" when they say more. `requested` above `pages` means a stop left
+// the rest unasked.
 QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 promptTokens,
-                       qint64 responseTokens, const QString& listing = {}) {
+                       qint64 responseTokens, const ListingTally& listings) {
     const QLocale english(QLocale::English);
     const QString done =
         requested > pages
@@ -38,8 +27,9 @@ QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 p
                        counted(requested, QStringLiteral("page"), QStringLiteral("pages")),
                        english.toString(requested - pages))
             : counted(pages, QStringLiteral("page"), QStringLiteral("pages"));
-    return done + QStringLiteral(", %1 with data").arg(english.toString(withData)) + listing +
-           QStringLiteral(", ") +
+    const QString listed = listings.text();
+    return done + QStringLiteral(", %1 with data, ").arg(english.toString(withData)) +
+           (listed.isEmpty() ? QString() : listed + QStringLiteral(", ")) +
            counted(promptTokens, QStringLiteral("prompt token"), QStringLiteral("prompt tokens")) +
            QStringLiteral(", ") +
            counted(responseTokens, QStringLiteral("response token"),
@@ -48,10 +38,26 @@ QString usageSummaryOf(qint64 pages, qint64 requested, qint64 withData, qint64 p
 
 } // namespace
 
+void ListingTally::add(const std::optional<tessivo::ListingReport>& listing) {
+    if (!listing)
+        return;
+    pages += std::max<qsizetype>(listing->pages.size(), 1);
+    requests += listing->requests;
+    partWays = partWays || listing->requests > 1 || listing->pages.size() > 1;
+}
+
+QString ListingTally::text() const {
+    if (!partWays)
+        return {};
+    return counted(pages, QStringLiteral("listing page read"),
+                   QStringLiteral("listing pages read")) +
+           QStringLiteral(", ") +
+           counted(requests, QStringLiteral("model request"), QStringLiteral("model requests"));
+}
+
 QString StreamedRun::usageSummary(std::optional<qint64> requested) const {
     const qint64 asked = stopped && requested ? std::max(*requested - skipped, pages) : pages;
-    return usageSummaryOf(pages, asked, pagesWithData, promptTokens, responseTokens,
-                          listingFigures(listingPages, requests, readInParts));
+    return usageSummaryOf(pages, asked, pagesWithData, promptTokens, responseTokens, listings);
 }
 
 int ScrapeRun::pagesWithData() const {
@@ -76,19 +82,11 @@ qint64 ScrapeRun::responseTokens() const {
 }
 
 QString ScrapeRun::usageSummary() const {
-    qint64 requests = 0;
-    qint64 listingPages = 0;
-    bool readInParts = false;
-    for (const auto& record : records) {
-        if (const auto& listing = record.listing()) {
-            requests += listing->requests;
-            listingPages += std::max<qsizetype>(listing->pages.size(), 1);
-            readInParts = readInParts || listing->requests > 1 || listing->pages.size() > 1;
-        }
-    }
+    ListingTally listings;
+    for (const auto& record : records)
+        listings.add(record.listing());
     return usageSummaryOf(records.size(), stopped ? requested : records.size(), pagesWithData(),
-                          promptTokens(), responseTokens(),
-                          listingFigures(listingPages, requests, readInParts));
+                          promptTokens(), responseTokens(), listings);
 }
 
 ScrapeUseCase::ScrapeUseCase(std::shared_ptr<ScraperRepository> scraper,
@@ -249,12 +247,7 @@ QCoro::Task<StreamedRun> ScrapeUseCase::stream(int concurrency, QString customIn
                 .withRunSettings(settings)
                 .withListing(outcome.listing);
         ++run.pages;
-        if (outcome.listing) {
-            run.requests += outcome.listing->requests;
-            run.listingPages += std::max<qsizetype>(outcome.listing->pages.size(), 1);
-            run.readInParts = run.readInParts || outcome.listing->requests > 1 ||
-                              outcome.listing->pages.size() > 1;
-        }
+        run.listings.add(outcome.listing);
         run.pagesWithData += record.hasData();
         if (outcome.tokenUsage) {
             run.promptTokens += outcome.tokenUsage->promptTokens;

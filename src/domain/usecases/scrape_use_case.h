@@ -23,6 +23,19 @@ struct ScrapeRun {
     QString usageSummary() const;
 };
 
+// What a run's lists took: the listing pages read and the model requests made.
+struct ListingTally {
+    qint64 pages = 0;
+    qint64 requests = 0;
+    // Some page took more than one request or was followed by its next pages.
+    bool partWays = false;
+
+    void add(const std::optional<tessivo::ListingReport>& listing);
+    // "8 listing pages read, 9 model requests"; empty while pages and requests do not part
+    // ways, as the page count already says it.
+    QString text() const;
+};
+
 // What a streamed run gave, counted as it went: it keeps no records.
 struct StreamedRun {
     qint64 pages = 0;
@@ -30,11 +43,7 @@ struct StreamedRun {
     qint64 promptTokens = 0;
     qint64 responseTokens = 0;
     qint64 skipped = 0; // URLs whose latest entry already had data for the schema
-    // Lists only: model requests, and pages read with the listings' next pages.
-    qint64 requests = 0;
-    qint64 listingPages = 0;
-    // Some page took more than one request or was followed by its next pages.
-    bool readInParts = false;
+    ListingTally listings;
     bool stopped = false;
     // The history stayed unwritable, so the run took no further URL.
     bool historyGaveUp = false;

@@ -1,5 +1,6 @@
 #include "presentation/providers/history_notifier.h"
 
+#include "domain/usecases/scrape_use_case.h"
 #include "presentation/providers/app_state.h"
 #include "presentation/providers/record_values.h"
 #include <tessivo/exceptions.h>
@@ -33,21 +34,11 @@ const QHash<int, QByteArray> roleNames = {
     {HistoryNotifier::ListingPagesRole, "listingPages"},
 };
 
+// What the entry's list took, as the run's usage line says it.
 QString listingText(const ScrapeHistory& entry) {
-    const auto& listing = entry.listing();
-    if (!listing || (listing->requests <= 1 && listing->pages.size() <= 1))
-        return {};
-    const QLocale english(QLocale::English);
-    const auto counted = [&](qint64 count, const QString& one, const QString& many) {
-        return english.toString(count) + u' ' + (count == 1 ? one : many);
-    };
-    QStringList said;
-    if (!listing->pages.isEmpty())
-        said << counted(listing->pages.size(), QStringLiteral("listing page read"),
-                        QStringLiteral("listing pages read"));
-    said << counted(listing->requests, QStringLiteral("model request"),
-                    QStringLiteral("model requests"));
-    return said.join(QStringLiteral(", "));
+    ListingTally tally;
+    tally.add(entry.listing());
+    return tally.text();
 }
 
 QVariantList listingPages(const ScrapeHistory& entry) {

@@ -66,6 +66,16 @@ void logPreview(const QString& content) {
     logger().info(QStringLiteral("=== END HTML PREVIEW ==="));
 }
 
+// The reply's text as it came, for the log; raises as reply.text() does.
+QString loggedReplyText(const gemini::GenerateContentResponse& reply) {
+    QString text = reply.text().value_or(QString());
+    logger().info(QStringLiteral("Received response from Gemini API"));
+    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
+    logger().info(text);
+    logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+    return text;
+}
+
 std::optional<TokenUsage> tokenUsageOf(const gemini::GenerateContentResponse& reply) {
     const auto& usage = reply.usageMetadata();
     if (!usage)
@@ -293,11 +303,7 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractUncached(QString cont
     QString rawResponse;
     Json result;
     try {
-        rawResponse = reply.text().value_or(QString());
-        logger().info(QStringLiteral("Received response from Gemini API"));
-        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
-        logger().info(rawResponse);
-        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+        rawResponse = loggedReplyText(reply);
 
         result = _normalizeParsedData(_parseResponse(reply), schema);
         logger().info(QStringLiteral("Parsed & normalized Gemini response"));
@@ -404,11 +410,7 @@ QCoro::Task<AIClientBase::Extraction> GeminiClient::extractList(QString content,
 Json GeminiClient::listItemsOf(const gemini::GenerateContentResponse& reply,
                                const FieldSchema& schema) const {
     try {
-        const QString rawResponse = reply.text().value_or(QString());
-        logger().info(QStringLiteral("Received response from Gemini API"));
-        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE START ==="));
-        logger().info(rawResponse);
-        logger().info(QStringLiteral("=== RAW GEMINI RESPONSE END ==="));
+        loggedReplyText(reply);
         return _normalizeListItems(_parseListResponse(reply, schema), schema);
     } catch (const AIClientException&) {
         throw;

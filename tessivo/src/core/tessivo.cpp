@@ -294,12 +294,13 @@ QCoro::Task<void> Tessivo::followListing(QString startUrl, std::optional<QString
                 shortenedForMessage(*next));
             break;
         }
-        if (visited.contains(visitKey(*next))) {
+        const QString key = visitKey(*next);
+        if (visited.contains(key)) {
             log().info(QStringLiteral("The listing's next page was read before, the walk ends: ") +
                        shortenedForMessage(*next));
             break;
         }
-        visited.insert(visitKey(*next));
+        visited.insert(key);
         _options.stop.throwIfStopped();
         log().info(
             QStringLiteral("Following the listing to page %1: ").arg(report.pages.size() + 1) +
