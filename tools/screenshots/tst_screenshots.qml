@@ -78,6 +78,14 @@ TestCase {
         shoot("scrape-input")
         scrollToEnd()
         shoot("scrape-settings")
+        // A listing followed over its pages: the switch and its count under "List of Items".
+        find.click("List of Items")
+        find.click("Follow next pages")
+        wait(200)
+        scrollToEnd()
+        shoot("scrape-list-settings")
+        find.click("Follow next pages")
+        find.click("List of Items")
         scrollToTop()
     }
 
