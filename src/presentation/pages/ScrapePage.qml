@@ -183,6 +183,7 @@ Item {
     }
 
     ScrollToFocus {
+        id: focusFollower
         flickable: scroller.contentItem // qmllint disable type
     }
 
@@ -362,6 +363,7 @@ Item {
                         id: advanced
                         visible: page.mode === "input"
                         Layout.fillWidth: true
+                        onShown: item => focusFollower.reveal(item)
                     }
 
                     Loader {

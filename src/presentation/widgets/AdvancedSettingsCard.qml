@@ -17,6 +17,24 @@ Rectangle {
     property int followNextPages: 10
     property int concurrency: Concurrency.Default
 
+    // A row that a switch has just shown (it may open below what the page shows).
+    signal shown(Item item)
+
+    // Once the page's layouts have placed the row (they do so before the next frame).
+    Timer {
+        id: revealLater
+
+        property Item item: null
+
+        function show(row) {
+            item = row
+            restart()
+        }
+
+        interval: 50
+        onTriggered: card.shown(item)
+    }
+
     implicitHeight: column.implicitHeight + 2 * Theme.spacingMedium
     radius: Theme.cardRadius
     color: "transparent"
@@ -117,11 +135,14 @@ Rectangle {
                 onToggled: {
                     card.listMode = checked
                     checked = Qt.binding(() => card.listMode)
+                    if (card.listMode)
+                        revealLater.show(followRow)
                 }
             }
         }
 
         RowLayout {
+            id: followRow
             visible: card.listMode
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spacingLarge
@@ -148,12 +169,15 @@ Rectangle {
                 onToggled: {
                     card.followNext = checked
                     checked = Qt.binding(() => card.followNext)
+                    if (card.followNext)
+                        revealLater.show(countRow)
                 }
             }
         }
 
         // How far to follow: under its switch, so Tab reaches it right after turning it on.
         RowLayout {
+            id: countRow
             visible: card.listMode && card.followNext
             Layout.fillWidth: true
             Layout.leftMargin: Theme.spacingLarge

@@ -14,10 +14,14 @@ SectionCard {
     property alias followNext: card.followNext
     property alias followNextPages: card.followNextPages
 
+    // A row a switch has just shown, to be scrolled into view.
+    signal shown(Item item)
+
     title: qsTr("Advanced Settings")
 
     AdvancedSettingsCard {
         id: card
         Layout.fillWidth: true
+        onShown: item => section.shown(item)
     }
 }
